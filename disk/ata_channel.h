@@ -1,0 +1,46 @@
+// The SCSI pass-through channel and the ATA commands sent through it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "disk/drive_record.h"
+#include "disk/scsi_commands.h"
+
+namespace kvx {
+
+// The output image of one ATA data-in command: a 16-byte header
+// (buffer size, driver status) followed by the 512-byte sector.
+constexpr size_t kSendCmdOutSize = 528;
+constexpr size_t kSendCmdDataOffset = 16;
+using SendCmdOutImage = std::array<uint8_t, kSendCmdOutSize>;
+
+// Sends one SCSI command whose length and direction follow from its
+// operation code; the data buffer is cleared first. Returns -1 when the
+// command could not be sent, the SCSI status when it is not GOOD, else 1.
+int ScsiPassThrough(DiskHandle* handle, const uint8_t* cdb, uint8_t* data, uint16_t length);
+
+// One ATA command through ATA PASS-THROUGH (16), or (12) where the
+// device refuses the 16-byte form. For PioDataIn, data receives 512 bytes.
+// True when the device completed the command without an error; the
+// returned registers go to out when the device reported them.
+bool AtaPassThrough(DiskHandle* handle, AtaProtocol protocol, const AtaRegisters& regs,
+                    uint8_t* data, AtaRegisters* out = nullptr);
+
+// The drive/head register for device 0 or 1.
+uint8_t AtaDeviceRegister(int device);
+
+// An ATA command returning 512 bytes into buffer at offset 16.
+bool AtaDataInCommand(DiskHandle* handle, SendCmdOutImage& buffer, uint8_t command, int device);
+
+bool SmartEnableOperations(DiskHandle* handle, std::array<uint8_t, 16>& status, int device);
+bool SmartReadAttributeValues(DiskHandle* handle, SendCmdOutImage& buffer, int device);
+bool SmartReadAttributeThresholds(DiskHandle* handle, SendCmdOutImage& buffer, int device);
+
+// SMART ENABLE, READ DATA, READ THRESHOLDS for the record's disk; true
+// only when all three succeed.
+bool ReadSmartData(const DriveRecord& record, SendCmdOutImage& values,
+                   SendCmdOutImage& thresholds);
+
+}  // namespace kvx

@@ -1,0 +1,65 @@
+// An open disk: sector I/O with file-pointer semantics and SCSI command
+// pass-through on the same device.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kvx {
+
+enum class DataDirection { None, FromDevice, ToDevice };
+
+// One SCSI command as SG_IO carries it, with what the device answered.
+struct ScsiRequest {
+  std::array<uint8_t, 16> cdb{};
+  uint8_t cdbLength = 0;
+  DataDirection direction = DataDirection::None;
+  void* data = nullptr;
+  uint32_t dataLength = 0;
+  uint32_t timeoutMs = 60000;
+
+  uint8_t status = 0;         // SCSI status byte (0 = GOOD, 2 = CHECK CONDITION)
+  uint16_t hostStatus = 0;    // non-zero: the transport failed the command
+  uint16_t driverStatus = 0;  // driver status without its sense-valid bit
+  std::array<uint8_t, 32> sense{};
+  uint8_t senseLength = 0;
+  int32_t residual = 0;
+};
+
+// What a device says about itself without any command (sysfs or the file).
+struct DeviceProperties {
+  std::string vendor;
+  std::string product;
+  std::string revision;
+  uint64_t sizeBytes = 0;
+  uint32_t logicalBlockSize = 0;
+};
+
+class DiskHandle {
+ public:
+  virtual ~DiskHandle() = default;
+
+  // The device path this handle was opened on.
+  virtual const std::string& Path() const = 0;
+
+  // lseek(SEEK_SET): the new offset, or -1.
+  virtual int64_t Seek(int64_t offset) = 0;
+  // read()/write() at the current offset: bytes moved, or -1.
+  virtual int64_t Read(void* buffer, size_t length) = 0;
+  virtual int64_t Write(const void* buffer, size_t length) = 0;
+
+  // Whether the device takes SCSI commands at all (SG_GET_VERSION_NUM).
+  virtual bool AcceptsScsiCommands() = 0;
+  // Sends one command; false when it could not be sent (errno in LastError).
+  virtual bool ScsiCommand(ScsiRequest& request) = 0;
+
+  // The device's identity and size without commands; false if unknown.
+  virtual bool QueryProperties(DeviceProperties& out) = 0;
+
+  // errno of the last failed call.
+  virtual int LastError() const = 0;
+};
+
+}  // namespace kvx

@@ -1,0 +1,58 @@
+// The machine's disks as the operating system presents them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/disk_handle.h"
+
+namespace kvx {
+
+// One volume that lies on a disk: a partition, a signature on the whole
+// disk, or a device stacked on those (device mapper, md).
+struct VolumeInfo {
+  std::string devicePath;    // /dev/sda1, /dev/dm-0, or the disk itself
+  int partitionNumber = 0;   // 0 for the whole disk and stacked devices
+  std::string mountPoint;    // where its root is mounted; empty when not mounted
+  std::string type;          // blkid TYPE (ext4, vfat, LVM2_member, swap ...)
+  std::string label;         // blkid LABEL
+  std::string uuid;          // blkid UUID as blkid prints it
+  uint64_t sizeBytes = 0;
+};
+
+class DiskSystem {
+ public:
+  virtual ~DiskSystem() = default;
+
+  // The whole disks that may be opened; the index is the drive number.
+  virtual std::vector<std::string> DiskPaths() = 0;
+
+  // Opens a disk for reading and commands; nullptr on failure (errno kept).
+  virtual std::shared_ptr<DiskHandle> OpenDisk(const std::string& path) = 0;
+  // Opens a disk for one writing run, exclusively: refused while anything
+  // on it is mounted or held. nullptr on failure (errno kept).
+  virtual std::shared_ptr<DiskHandle> OpenDiskForWriting(const std::string& path) = 0;
+
+  // The volumes on a disk, in a stable order.
+  virtual std::vector<VolumeInfo> Volumes(const std::string& diskPath) = 0;
+  // True when anything lives on the disk: a partition, a holder, any
+  // signature (filesystem, partition table, RAID, LVM, swap), a mount or swap.
+  virtual bool DiskInUse(const std::string& diskPath) = 0;
+
+  // Total and available bytes of the filesystem mounted at root.
+  virtual bool VolumeSpace(const std::string& root, uint64_t& totalBytes,
+                           uint64_t& freeBytes) = 0;
+
+  // Asks the kernel to re-read the device's identity (bus rescan).
+  virtual bool RescanDevice(const std::string& diskPath) = 0;
+
+  // Whether the process has the rights of the system administrator.
+  virtual bool IsPrivileged() = 0;
+
+  // errno of the last failed open.
+  virtual int LastError() const = 0;
+};
+
+}  // namespace kvx

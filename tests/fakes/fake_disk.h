@@ -1,0 +1,65 @@
+// An in-memory disk: sector content, injected failures, short transfers,
+// a log of every transfer, and an optional SCSI responder.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/disk_handle.h"
+
+namespace kvx::test {
+
+class FakeDisk : public DiskHandle {
+ public:
+  FakeDisk(uint64_t sectors, uint32_t sectorSize, std::string path = "/dev/fake");
+
+  struct Transfer {
+    int64_t offset;
+    size_t length;
+    bool write;
+  };
+
+  // Byte ranges [first, last] whose reads (writes) fail with EIO.
+  void FailReads(int64_t first, int64_t last) { readFailures_.push_back({first, last}); }
+  void FailWrites(int64_t first, int64_t last) { writeFailures_.push_back({first, last}); }
+  // Transfers move at most this many bytes (0 = no limit).
+  void SetShortTransfer(size_t maxBytes) { shortTransfer_ = maxBytes; }
+
+  std::vector<uint8_t>& content() { return content_; }
+  const std::vector<Transfer>& transfers() const { return transfers_; }
+  int64_t position() const { return position_; }
+
+  // Called before each transfer completes (a test advances its clock here).
+  std::function<void(const Transfer&)> onTransfer;
+  // Answers SCSI commands; without one, commands cannot be sent (ENOTTY).
+  std::function<bool(ScsiRequest&)> scsiResponder;
+  DeviceProperties properties;
+
+  const std::string& Path() const override { return path_; }
+  int64_t Seek(int64_t offset) override;
+  int64_t Read(void* buffer, size_t length) override;
+  int64_t Write(const void* buffer, size_t length) override;
+  bool AcceptsScsiCommands() override { return static_cast<bool>(scsiResponder); }
+  bool ScsiCommand(ScsiRequest& request) override;
+  bool QueryProperties(DeviceProperties& out) override;
+  int LastError() const override { return lastError_; }
+
+ private:
+  struct Range {
+    int64_t first, last;
+  };
+  bool Fails(const std::vector<Range>& ranges, int64_t offset, size_t length) const;
+  int64_t Move(void* in, const void* out, size_t length, bool write);
+
+  std::string path_;
+  std::vector<uint8_t> content_;
+  std::vector<Range> readFailures_, writeFailures_;
+  std::vector<Transfer> transfers_;
+  size_t shortTransfer_ = 0;
+  int64_t position_ = 0;
+  int lastError_ = 0;
+};
+
+}  // namespace kvx::test
