@@ -44,7 +44,9 @@ struct SenseInfo {
   uint8_t asc = 0;
   uint8_t ascq = 0;
   bool hasAtaRegisters = false;  // ATA Status Return descriptor or fixed-format ATA info
-  AtaRegisters ataRegisters{};   // device, LBA, count as returned
+  // The registers as returned: features holds the error register and
+  // command the status register, as in an IDE register set read back.
+  AtaRegisters ataRegisters{};
   uint8_t ataStatus = 0;
   uint8_t ataError = 0;
 };
