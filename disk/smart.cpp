@@ -1,0 +1,163 @@
+#include "disk/smart.h"
+
+#include <cstdio>
+#include <iterator>
+
+namespace kvx {
+namespace {
+
+// The trailing blanks belong to the names: they widen the first column
+// of the Health report.
+struct NamedAttribute {
+  uint8_t id;
+  const char* text;
+  int blanks;
+};
+
+// Searched in this order; the first match wins.
+constexpr NamedAttribute kAttributeNames[] = {
+    {0, "此处无属性", 9},
+    {1, "底层数据读取错误率", 7},
+    {2, "数据吞吐性能", 4},
+    {3, "马达旋转到标准转速所需时间", 0},
+    {4, "马达启动/停止计数", 9},
+    {5, "重映射扇区计数", 2},
+    {6, "Read Channel Margin", 7},
+    {7, "寻道错误率", 11},
+    {8, "寻道时间性能", 5},
+    {9, "累计通电时间计数", 6},
+    {10, "马达重试计数", 10},
+    {11, "校准重试计数", 3},
+    {12, "通电周期计数", 9},
+    {13, "软件读取错误率", 6},
+    {190, "气流温度", 7},
+    {191, "振动感测错误率", 8},
+    {192, "断电磁头缩回计数", 3},
+    {193, "磁头伸出周期计数", 10},
+    {194, "温度", 15},
+    {195, "硬件 ECC 校正", 4},
+    {196, "重新映射的扇区事件计数", 3},
+    {197, "当前待映射的扇区数", 4},
+    {198, "脱机无法校正的扇区数", 5},
+    {199, "Ultra DMA CRC 错误计数", 1},
+    {200, "写入错误率", 10},
+    {201, "已检测热骚动计数器", 6},
+    {202, "已增加热骚动计数器", 6},
+    {203, "磁头偏出取消", 12},
+    {204, "软件 ECC 校正", 7},
+    {205, "过热数据丢失率", 4},
+    {206, "磁头悬浮高度", 13},
+    {207, "S高电流使马达快速旋转", 5},
+    {208, "马达旋转蜂音", 14},
+    {209, "脱机寻道性能", 2},
+    {220, "盘体偏移", 16},
+    {221, "振动感测错误率", 8},
+    {222, "磁头已伸出时间", 12},
+    {223, "磁头伸出／缩回重试计数", 3},
+    {224, "磁头伸出摩擦力", 12},
+    {225, "磁头伸出／缩回周期计数", 3},
+    {226, "磁头伸出时间", 14},
+    {227, "转矩扩大计数", 0},
+    {228, "断电磁头缩回周期", 3},
+    {230, "巨磁阻磁头振幅", 8},
+    {231, "温度", 15},
+    {240, "磁头悬浮时间", 9},
+    {250, "读取错误重试率", 5},
+};
+static_assert(std::size(kAttributeNames) == 47);
+
+// SMART sectors: a 2-byte revision, then 30 entries of 12 bytes.
+constexpr size_t kEntryOffset = 2;
+constexpr size_t kEntrySize = 12;
+constexpr size_t kCurrentByte = 3;
+constexpr size_t kWorstByte = 4;
+constexpr size_t kRawByte = 5;
+constexpr size_t kThresholdByte = 1;
+
+const uint8_t* Entry(const SendCmdOutImage& image, int slot) {
+  return image.data() + kSendCmdDataOffset + kEntryOffset + kEntrySize * slot;
+}
+
+}  // namespace
+
+std::string AttributeName(uint8_t id) {
+  for (const NamedAttribute& a : kAttributeNames)
+    if (a.id == id) return std::string(a.text) + std::string(a.blanks, ' ');
+  return "(未知的属性)";
+}
+
+std::string AttributeRowLabel(uint8_t id) {
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02X", id);
+  return "(" + std::string(hex) + ") " + AttributeName(id);
+}
+
+std::vector<SmartAttribute> ParseSmartAttributes(const SendCmdOutImage& values,
+                                                 const SendCmdOutImage& thresholds) {
+  std::vector<SmartAttribute> rows;
+  for (int slot = 0; slot < kSmartEntryCount; ++slot) {
+    const uint8_t* e = Entry(values, slot);
+    if (e[0] == 0) continue;
+    const uint8_t* raw = e + kRawByte;
+    const uint32_t raw32 = raw[0] | (raw[1] << 8) | (raw[2] << 16) | (uint32_t(raw[3]) << 24);
+    rows.push_back({e[0], e[kCurrentByte], e[kWorstByte], Entry(thresholds, slot)[kThresholdByte],
+                    static_cast<int32_t>(raw32)});
+  }
+  return rows;
+}
+
+AttributeStatus EvaluateAttribute(uint8_t id, uint8_t worst, uint8_t threshold, int32_t raw) {
+  if (id == kAttrAirflowTemperature) return AttributeStatus::Ok;
+  if (worst < threshold) return AttributeStatus::Failed;
+  if (worst * 90 / 100 < threshold || (id == kAttrReallocatedSectors && raw != 0))
+    return AttributeStatus::OkWithWarning;
+  return AttributeStatus::Ok;
+}
+
+AttributeStatus OverallHealth(const std::vector<SmartAttribute>& rows) {
+  for (const SmartAttribute& r : rows)
+    if (EvaluateAttribute(r.id, r.worst, r.threshold, r.raw) == AttributeStatus::Failed)
+      return AttributeStatus::Failed;
+  return AttributeStatus::Ok;
+}
+
+const char* StatusText(AttributeStatus status) {
+  return status == AttributeStatus::Failed ? "失败" : "好";
+}
+
+std::string PowerOnText(const std::vector<SmartAttribute>& rows) {
+  std::string text = "未知";
+  for (const SmartAttribute& r : rows)
+    if (r.id == kAttrPowerOnHours) text = std::to_string(r.raw);
+  return text;
+}
+
+int TemperatureFromAttributes(const std::vector<SmartAttribute>& rows) {
+  int celsius = -1;
+  for (const SmartAttribute& r : rows)
+    if (r.id == kAttrTemperature) celsius = static_cast<uint32_t>(r.raw) & 0xFF;
+  return celsius;
+}
+
+int ReadTemperature(const DriveRecord& record) {
+  SendCmdOutImage values{}, thresholds{};
+  if (!ReadSmartData(record, values, thresholds)) return -1;
+  return TemperatureFromAttributes(ParseSmartAttributes(values, thresholds));
+}
+
+int CelsiusToFahrenheit(int c) { return c * 18 / 10 + 32; }
+
+int FahrenheitToCelsius(int f) { return (f * 10 - 320) / 18; }
+
+TemperatureLabel FormatTemperatureLabel(int celsius, int32_t temperatureUnits,
+                                        int32_t temperatureShowBoth) {
+  const bool inCelsius = temperatureUnits == 1;
+  if (celsius == -1) return {inCelsius ? "-- ℃" : "-- ℉", std::nullopt};
+  const int fahrenheit = CelsiusToFahrenheit(celsius);
+  const int trayValue = inCelsius ? celsius : fahrenheit;
+  if (temperatureShowBoth)
+    return {std::to_string(celsius) + "℃/" + std::to_string(fahrenheit) + "℉", trayValue};
+  return {std::to_string(trayValue) + (inCelsius ? "℃" : "℉"), trayValue};
+}
+
+}  // namespace kvx

@@ -1,0 +1,47 @@
+// A disk (block device or image file) opened through one file descriptor.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/disk_handle.h"
+
+namespace kvx {
+
+class LinuxDiskHandle : public DiskHandle {
+ public:
+  // Takes ownership of fd; sysRoot is where QueryProperties looks the
+  // device up.
+  LinuxDiskHandle(int fd, std::string path, std::string sysRoot = "/sys");
+  ~LinuxDiskHandle() override;
+  LinuxDiskHandle(const LinuxDiskHandle&) = delete;
+  LinuxDiskHandle& operator=(const LinuxDiskHandle&) = delete;
+
+  const std::string& Path() const override { return path_; }
+  int64_t Seek(int64_t offset) override;
+  int64_t Read(void* buffer, size_t length) override;
+  int64_t Write(const void* buffer, size_t length) override;
+  bool AcceptsScsiCommands() override;
+  bool ScsiCommand(ScsiRequest& request) override;
+  bool QueryProperties(DeviceProperties& out) override;
+  int LastError() const override { return lastError_; }
+
+ private:
+  // Keeps errno; returns false.
+  bool Fail();
+
+  int fd_;
+  std::string path_;
+  std::string sysRoot_;
+  int lastError_ = 0;
+};
+
+// Opens a disk for reading and commands, or exclusively for writing (the
+// kernel refuses that while anything on a block device is mounted or
+// held). Uncached I/O; an image file on a filesystem without it (tmpfs)
+// is opened cached. nullptr on failure, with errno in *error.
+std::shared_ptr<DiskHandle> OpenBlockDevice(const std::string& path, bool forWriting,
+                                            int* error = nullptr,
+                                            const std::string& sysRoot = "/sys");
+
+}  // namespace kvx

@@ -1,0 +1,138 @@
+#include "platform/sysfs_block.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "platform/block_device_names.h"
+
+namespace kvx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename Number>
+bool ParseNumber(std::string_view text, Number& out) {
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+// Entry names of a directory, in kernel naming order; empty when missing.
+std::vector<std::string> SortedEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return KernelNameLess(a, b); });
+  return names;
+}
+
+}  // namespace
+
+bool ReadTrimmedText(const std::string& path, std::string& out) {
+  std::ifstream in(path);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
+  const size_t end = out.find_last_not_of(" \t\r\n");
+  out.erase(end == std::string::npos ? 0 : end + 1);
+  return true;
+}
+
+SysfsBlockTree::SysfsBlockTree(std::string sysRoot) : root_(std::move(sysRoot)) {}
+
+SysfsBlockDevice SysfsBlockTree::Load(std::string name, std::string dir) const {
+  SysfsBlockDevice device;
+  device.name = std::move(name);
+  device.dir = std::move(dir);
+  std::string text;
+  if (ReadTrimmedText(device.dir + "/partition", text)) ParseNumber(text, device.partitionNumber);
+  uint64_t sectors = 0;
+  if (ReadTrimmedText(device.dir + "/size", text) && ParseNumber(text, sectors)) {
+    device.sizeBytes = sectors * 512;  // sysfs counts 512-byte units whatever the block size
+  }
+  if (ReadTrimmedText(device.dir + "/dev", text)) {
+    const size_t colon = text.find(':');
+    if (colon != std::string::npos) {
+      ParseNumber(std::string_view(text).substr(0, colon), device.major);
+      ParseNumber(std::string_view(text).substr(colon + 1), device.minor);
+    }
+  }
+  return device;
+}
+
+bool SysfsBlockTree::FindByNumber(dev_t device, SysfsBlockDevice& out) const {
+  const std::string link =
+      root_ + "/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  std::error_code ec;
+  const fs::path target = fs::read_symlink(link, ec);
+  if (ec) return false;
+  out = Load(target.filename().string(), link);
+  return true;
+}
+
+bool SysfsBlockTree::Find(const std::string& devicePath, SysfsBlockDevice& out) const {
+  struct stat st {};
+  if (stat(devicePath.c_str(), &st) == 0) {
+    return S_ISBLK(st.st_mode) && FindByNumber(st.st_rdev, out);
+  }
+  if (errno != ENOENT) return false;
+  const std::string name = fs::path(devicePath).filename().string();
+  const std::string dir = root_ + "/block/" + name;
+  std::error_code ec;
+  if (name.empty() || !fs::is_directory(dir, ec)) return false;
+  out = Load(name, dir);
+  return true;
+}
+
+std::vector<SysfsBlockDevice> SysfsBlockTree::Partitions(const SysfsBlockDevice& disk) const {
+  std::vector<SysfsBlockDevice> partitions;
+  for (const std::string& name : SortedEntries(disk.dir)) {
+    std::error_code ec;
+    const std::string dir = disk.dir + "/" + name;
+    if (!fs::exists(dir + "/partition", ec)) continue;
+    partitions.push_back(Load(name, dir));
+  }
+  std::stable_sort(partitions.begin(), partitions.end(),
+                   [](const SysfsBlockDevice& a, const SysfsBlockDevice& b) {
+                     return a.partitionNumber < b.partitionNumber;
+                   });
+  return partitions;
+}
+
+std::vector<SysfsBlockDevice> SysfsBlockTree::Holders(
+    const std::vector<SysfsBlockDevice>& bases) const {
+  std::vector<SysfsBlockDevice> holders;
+  std::set<std::string> seen;
+  // Depth first; a device stacked on two bases (dm over two partitions) is listed once.
+  std::vector<std::string> pending;
+  auto pushHoldersOf = [&](const std::string& dir) {
+    const auto names = SortedEntries(dir + "/holders");
+    for (auto it = names.rbegin(); it != names.rend(); ++it) pending.push_back(*it);
+  };
+  for (auto base = bases.rbegin(); base != bases.rend(); ++base) pushHoldersOf(base->dir);
+  while (!pending.empty()) {
+    const std::string name = pending.back();
+    pending.pop_back();
+    if (!seen.insert(name).second) continue;
+    holders.push_back(Load(name, root_ + "/block/" + name));
+    pushHoldersOf(holders.back().dir);
+  }
+  return holders;
+}
+
+std::vector<std::string> SysfsBlockTree::BlockNames() const {
+  return SortedEntries(root_ + "/block");
+}
+
+}  // namespace kvx

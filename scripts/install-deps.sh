@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Korvex Pro needs (Debian 12, as root).
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-svg-dev libblkid-dev libgtest-dev libgmock-dev
+  fonts-wqy-microhei fonts-liberation2
+  util-linux fdisk e2fsprogs dosfstools lvm2 mdadm
+  qemu-system-x86 busybox-static smartmontools hdparm fio
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the program's main job: the
+# disk table. Where no disk of the machine can be opened, it makes a
+# scratch image on a loop device, says so, and runs on that.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${KVX_BUILD_DIR:-$top/build}
+bash "$top/scripts/install-deps.sh"
+bash "$top/scripts/build.sh" >/dev/null
+
+status=0
+"$build/app/korvexpro" --list "$@" || status=$?
+[ "$status" -eq 3 ] || exit "$status"   # 3: no disk could be opened
+
+work=$(mktemp -d /var/tmp/korvexpro-scratch.XXXXXX)
+loop=""
+cleanup() {
+  umount "$work/mnt" 2>/dev/null || true
+  [ -n "$loop" ] && losetup -d "$loop" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+truncate -s 256M "$work/scratch.img"
+printf 'label: gpt\n,128M,L\n,,L\n' | sfdisk -q "$work/scratch.img"
+loop=$(losetup --find --show --partscan "$work/scratch.img")
+# Kernels built without partition-table parsers learn the partitions here.
+partx --update "$loop" 2>/dev/null || true
+mkfs.ext4 -q -L KVXSCRATCH "${loop}p1"
+mkfs.vfat -n KVXFAT "${loop}p2" >/dev/null
+mkdir "$work/mnt"
+mount "${loop}p1" "$work/mnt"
+echo "No disk of this machine could be opened; using a scratch image on $loop ($work/scratch.img)."
+"$build/app/korvexpro" --device "$loop" --list

@@ -1,0 +1,101 @@
+#include "tests/integration/loop_device.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace kvx::test {
+
+bool RunCommand(const std::string& command) {
+  const int status = std::system((command + " >/dev/null 2>&1").c_str());
+  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string CommandOutput(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return output;
+  char chunk[4096];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
+  pclose(pipe);
+  while (!output.empty() && output.back() == '\n') output.pop_back();
+  return output;
+}
+
+LoopDevice::LoopDevice(uint64_t sizeBytes) {
+  char pattern[] = "/tmp/kvx-loop-XXXXXX";
+  if (!mkdtemp(pattern)) return;
+  dir_ = pattern;
+  image_ = dir_ + "/disk.img";
+  const int fd = open(image_.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const bool sized = ftruncate(fd, static_cast<off_t>(sizeBytes)) == 0;
+  close(fd);
+  if (!sized) return;
+  // Other tests may grab the same free loop device at the same moment.
+  for (int attempt = 0; attempt < 3 && device_.empty(); ++attempt) {
+    device_ = CommandOutput("losetup --find --show --partscan " + image_);
+  }
+}
+
+LoopDevice::~LoopDevice() {
+  for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
+    if (!RunCommand("umount " + *it)) RunCommand("umount --lazy " + *it);
+  }
+  for (auto it = teardown_.rbegin(); it != teardown_.rend(); ++it) RunCommand(*it);
+  Detach();
+  std::error_code ec;
+  if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+}
+
+void LoopDevice::Detach() {
+  if (device_.empty()) return;
+  RunCommand("partx --delete " + device_);
+  RunCommand("losetup --detach " + device_);
+  device_.clear();
+}
+
+std::string LoopDevice::PartitionPath(int number) const {
+  return device_ + "p" + std::to_string(number);
+}
+
+bool LoopDevice::Partition(const std::string& sfdiskScript) {
+  const std::string script = dir_ + "/layout.sfdisk";
+  std::ofstream(script) << sfdiskScript;
+  if (!RunCommand("sfdisk --quiet --no-reread --no-tell-kernel " + device_ + " < " + script)) {
+    return false;
+  }
+  // partx adds what the kernel's own table parsers (if any) left out.
+  if (!RunCommand("partx --update " + device_)) return false;
+  std::istringstream numbers(CommandOutput("partx --show --noheadings --output NR " + device_));
+  for (int number; numbers >> number;) {
+    // With udev the node may come a moment after the partition.
+    struct stat st {};
+    for (int waited = 0; stat(PartitionPath(number).c_str(), &st) != 0; ++waited) {
+      if (waited == 100) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  return true;
+}
+
+std::string LoopDevice::Mount(const std::string& device) {
+  const std::string point = dir_ + "/mnt" + std::to_string(mounts_.size());
+  std::error_code ec;
+  std::filesystem::create_directory(point, ec);
+  if (ec || !RunCommand("mount " + device + " " + point)) return {};
+  mounts_.push_back(point);
+  return point;
+}
+
+}  // namespace kvx::test

@@ -1,0 +1,109 @@
+#include "platform/linux_disk_handle.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "platform/aligned_buffer.h"
+#include "tests/fakes/temp_tree.h"
+
+namespace kvx {
+namespace {
+
+using test::TempTree;
+
+// An image file of 8 sectors, sector n filled with byte n + 1.
+class ImageFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(tree_.root().empty());
+    std::string content;
+    for (int sector = 0; sector < 8; ++sector) content += std::string(512, char(sector + 1));
+    tree_.Write("disk.img", content);
+  }
+  std::string ImagePath() const { return tree_.Path("disk.img"); }
+
+  TempTree tree_;
+};
+
+TEST_F(ImageFileTest, ReadsAndWritesAtTheFilePointer) {
+  auto disk = OpenBlockDevice(ImagePath(), true);
+  ASSERT_NE(disk, nullptr);
+  EXPECT_EQ(disk->Path(), ImagePath());
+  AlignedBuffer buffer(1024);
+  ASSERT_EQ(disk->Seek(2048), 2048);
+  ASSERT_EQ(disk->Read(buffer.data(), 1024), 1024);
+  EXPECT_EQ(buffer.data()[0], 5);
+  EXPECT_EQ(buffer.data()[1023], 6);
+  // The pointer stands behind the bytes read.
+  ASSERT_EQ(disk->Read(buffer.data(), 512), 512);
+  EXPECT_EQ(buffer.data()[0], 7);
+
+  std::memset(buffer.data(), 0xAB, 512);
+  ASSERT_EQ(disk->Seek(512), 512);
+  ASSERT_EQ(disk->Write(buffer.data(), 512), 512);
+  disk.reset();
+  std::ifstream in(ImagePath(), std::ios::binary);
+  std::vector<char> bytes(4096);
+  in.read(bytes.data(), bytes.size());
+  EXPECT_EQ(bytes[511], 1);
+  EXPECT_EQ(bytes[512], char(0xAB));
+  EXPECT_EQ(bytes[1023], char(0xAB));
+  EXPECT_EQ(bytes[1024], 3);
+}
+
+TEST_F(ImageFileTest, ShortReadAtTheEndIsReturnedAsIs) {
+  auto disk = OpenBlockDevice(ImagePath(), false);
+  ASSERT_NE(disk, nullptr);
+  AlignedBuffer buffer(4096);
+  ASSERT_EQ(disk->Seek(3072), 3072);
+  EXPECT_EQ(disk->Read(buffer.data(), 4096), 1024);
+  EXPECT_EQ(disk->Read(buffer.data(), 4096), 0);
+}
+
+TEST_F(ImageFileTest, FailuresKeepErrno) {
+  auto disk = OpenBlockDevice(ImagePath(), false);
+  ASSERT_NE(disk, nullptr);
+  EXPECT_EQ(disk->Seek(-512), -1);
+  EXPECT_EQ(disk->LastError(), EINVAL);
+  AlignedBuffer buffer(512);
+  EXPECT_EQ(disk->Write(buffer.data(), 512), -1);  // opened for reading only
+  EXPECT_EQ(disk->LastError(), EBADF);
+
+  int error = 0;
+  EXPECT_EQ(OpenBlockDevice(tree_.Path("missing.img"), false, &error), nullptr);
+  EXPECT_EQ(error, ENOENT);
+}
+
+TEST_F(ImageFileTest, PropertiesOfAFileAreItsNameAndSize) {
+  auto disk = OpenBlockDevice(ImagePath(), false);
+  ASSERT_NE(disk, nullptr);
+  DeviceProperties properties;
+  properties.vendor = "stale";
+  ASSERT_TRUE(disk->QueryProperties(properties));
+  EXPECT_EQ(properties.product, "disk.img");
+  EXPECT_EQ(properties.vendor, "");
+  EXPECT_EQ(properties.revision, "");
+  EXPECT_EQ(properties.sizeBytes, 4096u);
+  EXPECT_EQ(properties.logicalBlockSize, 512u);
+}
+
+TEST_F(ImageFileTest, AFileTakesNoScsiCommands) {
+  auto disk = OpenBlockDevice(ImagePath(), false);
+  ASSERT_NE(disk, nullptr);
+  EXPECT_FALSE(disk->AcceptsScsiCommands());
+  ScsiRequest inquiry;
+  inquiry.cdb = {0x12, 0, 0, 0, 36, 0};
+  inquiry.cdbLength = 6;
+  EXPECT_FALSE(disk->ScsiCommand(inquiry));
+  EXPECT_EQ(disk->LastError(), ENOTTY);
+  inquiry.cdbLength = 17;  // longer than any CDB
+  EXPECT_FALSE(disk->ScsiCommand(inquiry));
+  EXPECT_EQ(disk->LastError(), EINVAL);
+}
+
+}  // namespace
+}  // namespace kvx

@@ -1,0 +1,143 @@
+#include "platform/linux_disk_system.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "tests/fakes/temp_tree.h"
+
+namespace kvx {
+namespace {
+
+using test::TempTree;
+
+// sda: partitions sda1, sda2; dm-0 on sda2, dm-1 on sda1 and dm-0.
+class FakeSysfsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(tree_.root().empty());
+    AddDevice("sys/block/sda", "8:0", 4096);
+    tree_.Link("sys/dev/block/8:0", "../../block/sda");  // used when /dev/sda is a real node
+    tree_.MakeDir("sys/block/sda/queue");                // a directory that is no partition
+    tree_.Write("sys/block/sda/device/rescan", "");
+    AddDevice("sys/block/sda/sda1", "8:1", 1000, 1);
+    AddDevice("sys/block/sda/sda2", "8:2", 2000, 2);
+    AddDevice("sys/block/dm-0", "254:0", 1900);
+    AddDevice("sys/block/dm-1", "254:1", 2900);
+    tree_.Link("sys/block/sda/sda2/holders/dm-0", "../../../dm-0");
+    tree_.Link("sys/block/sda/sda1/holders/dm-1", "../../../dm-1");
+    tree_.Link("sys/block/dm-0/holders/dm-1", "../../dm-1");
+    for (const char* name : {"sdb", "nvme0n1", "loop0", "sr0"}) {
+      AddDevice(std::string("sys/block/") + name, "1:1", 100);
+    }
+    tree_.Write("proc/self/mountinfo",
+                "22 1 254:9 / / rw - ext4 /dev/vda rw\n"
+                "40 22 8:1 / /mnt/my\\040data rw shared:2 - ext4 /dev/sda1 rw\n"
+                "41 22 254:0 /sub /srv/bind rw - xfs /dev/dm-0 rw\n"
+                "42 22 254:0 / /srv/whole rw shared:5 master:2 - xfs /dev/dm-0 rw\n");
+    tree_.Write("proc/swaps", "Filename Type Size Used Priority\n");
+  }
+
+  void AddDevice(const std::string& dir, const std::string& dev, uint64_t sectors,
+                 int partition = 0) {
+    tree_.Write(dir + "/dev", dev + "\n");
+    tree_.Write(dir + "/size", std::to_string(sectors) + "\n");
+    tree_.MakeDir(dir + "/holders");
+    if (partition != 0) tree_.Write(dir + "/partition", std::to_string(partition) + "\n");
+  }
+
+  LinuxDiskSystem System(std::vector<std::string> devices = {}) {
+    return LinuxDiskSystem(std::move(devices), tree_.Path("sys"), tree_.Path("proc"));
+  }
+
+  TempTree tree_;
+};
+
+TEST_F(FakeSysfsTest, DiskPathsAreTheWholeDisksInKernelOrder) {
+  EXPECT_EQ(System().DiskPaths(),
+            (std::vector<std::string>{"/dev/nvme0n1", "/dev/sda", "/dev/sdb"}));
+}
+
+TEST_F(FakeSysfsTest, ExplicitDevicesAreListedAsGiven) {
+  const std::vector<std::string> devices = {"/tmp/b.img", "/dev/loop3", "/tmp/a.img"};
+  EXPECT_EQ(System(devices).DiskPaths(), devices);
+}
+
+TEST_F(FakeSysfsTest, NoDisksWithoutBlockDirectory) {
+  EXPECT_TRUE(LinuxDiskSystem({}, tree_.Path("nothing"), tree_.Path("proc")).DiskPaths().empty());
+}
+
+TEST_F(FakeSysfsTest, VolumesArePartitionsThenStackedDevices) {
+  const auto volumes = System().Volumes("/dev/sda");
+  struct Expected {
+    const char* path;
+    int number;
+    uint64_t size;
+    const char* mountPoint;
+  };
+  const Expected expected[] = {
+      {"/dev/sda1", 1, 1000 * 512, "/mnt/my data"},
+      {"/dev/sda2", 2, 2000 * 512, ""},
+      // dm-1 is reached first through sda1 and listed once.
+      {"/dev/dm-1", 0, 2900 * 512, ""},
+      {"/dev/dm-0", 0, 1900 * 512, "/srv/whole"},
+  };
+  ASSERT_EQ(volumes.size(), std::size(expected));
+  for (size_t i = 0; i < volumes.size(); ++i) {
+    EXPECT_EQ(volumes[i].devicePath, expected[i].path) << i;
+    EXPECT_EQ(volumes[i].partitionNumber, expected[i].number) << i;
+    EXPECT_EQ(volumes[i].sizeBytes, expected[i].size) << i;
+    EXPECT_EQ(volumes[i].mountPoint, expected[i].mountPoint) << i;
+  }
+}
+
+TEST_F(FakeSysfsTest, PartitionsComeInNumberOrder) {
+  AddDevice("sys/block/sdb/sdb10", "8:26", 10, 10);
+  AddDevice("sys/block/sdb/sdb2", "8:18", 2, 2);
+  AddDevice("sys/block/sdb/sdb9", "8:25", 9, 9);
+  std::vector<int> numbers;
+  for (const VolumeInfo& v : System().Volumes("/dev/sdb")) numbers.push_back(v.partitionNumber);
+  EXPECT_EQ(numbers, (std::vector<int>{2, 9, 10}));
+}
+
+TEST_F(FakeSysfsTest, UnknownDiskHasNoVolumesAndCountsAsInUse) {
+  EXPECT_TRUE(System().Volumes("/dev/sdq").empty());
+  EXPECT_TRUE(System().DiskInUse("/dev/sda"));  // partitions
+  // sdb has nothing in sysfs, but a disk that cannot be probed is never called free.
+  EXPECT_TRUE(System().DiskInUse("/dev/sdb"));
+  EXPECT_TRUE(System().DiskInUse("/dev/sdq"));
+}
+
+TEST_F(FakeSysfsTest, RescanWritesOneToTheDevice) {
+  EXPECT_TRUE(System().RescanDevice("/dev/sda"));
+  std::ifstream in(tree_.Path("sys/block/sda/device/rescan"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "1");
+  EXPECT_FALSE(System().RescanDevice("/dev/sdb"));  // no device directory
+  EXPECT_FALSE(System().RescanDevice("/dev/sdq"));
+}
+
+TEST(LinuxDiskSystemTest, VolumeSpaceOfAFilesystem) {
+  LinuxDiskSystem system;
+  uint64_t total = 0, free = 0;
+  ASSERT_TRUE(system.VolumeSpace("/", total, free));
+  EXPECT_GT(total, 0u);
+  EXPECT_LE(free, total);
+  EXPECT_FALSE(system.VolumeSpace("/no/such/dir", total, free));
+}
+
+TEST(LinuxDiskSystemTest, PrivilegeIsTheEffectiveUser) {
+  EXPECT_EQ(LinuxDiskSystem().IsPrivileged(), geteuid() == 0);
+}
+
+TEST(LinuxDiskSystemTest, FailedOpenKeepsErrno) {
+  LinuxDiskSystem system;
+  EXPECT_EQ(system.OpenDisk("/no/such/disk"), nullptr);
+  EXPECT_EQ(system.LastError(), ENOENT);
+  EXPECT_EQ(system.OpenDiskForWriting("/tmp"), nullptr);
+  EXPECT_EQ(system.LastError(), EISDIR);
+}
+
+}  // namespace
+}  // namespace kvx

@@ -1,0 +1,108 @@
+// Identification of the rig's emulated drives, against hdparm in the guest.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "disk/ata_identify.h"
+#include "disk/disk_enumeration.h"
+#include "platform/linux_disk_handle.h"
+#include "platform/linux_disk_system.h"
+#include "tests/vm/guest_support.h"
+
+namespace kvx {
+namespace {
+
+DriveRecord Identified(const std::string& path) {
+  DriveRecord record;
+  record.devicePath = path;
+  record.handle = OpenBlockDevice(path, false);
+  EXPECT_NE(nullptr, record.handle) << path;
+  EXPECT_TRUE(IdentifyDrive(record)) << path;
+  return record;
+}
+
+// Whether hdparm -I lists a feature among "Commands/features".
+bool Listed(const std::string& hdparm, const std::string& name) {
+  const size_t features = hdparm.find("Commands/features:");
+  return features != std::string::npos && hdparm.find(name, features) != std::string::npos;
+}
+
+TEST(VmIdentify, SataDriveAgreesWithHdparm) {
+  for (const char* label : {"VMRIG_SATA0", "VMRIG_SATA1"}) {
+    const std::string path = vm::RigDisk(label);
+    ASSERT_FALSE(path.empty()) << label;
+    SCOPED_TRACE(path);
+    const DriveRecord r = Identified(path);
+    const std::string hdparm = vm::Run("hdparm -I " + path + " 2>/dev/null");
+    ASSERT_NE(std::string::npos, hdparm.find("Model Number:")) << hdparm;
+    EXPECT_EQ(vm::ValueAfter(hdparm, "Model Number:"), r.model);
+    EXPECT_EQ(vm::ValueAfter(hdparm, "Serial Number:"), r.serial);
+    EXPECT_EQ(vm::ValueAfter(hdparm, "Firmware Revision:"), r.firmware);
+
+    // "Supported: 7 6 5 4": the highest listed version is the standard.
+    const std::string supported = vm::ValueAfter(hdparm, "Supported:");
+    EXPECT_EQ("ATA/ATAPI-" + supported.substr(0, supported.find(' ')), r.standardText);
+
+    // "DMA: sdma0 ... udma4 *udma5": the last Ultra DMA mode and the starred one.
+    const std::string udma = vm::ValueAfter(hdparm, "\tDMA:");
+    const size_t star = udma.find("*udma");
+    ASSERT_NE(std::string::npos, star) << udma;
+    const std::string selected = udma.substr(star + 5, 1);
+    const std::string highest = udma.substr(udma.rfind("udma") + 4, 1);
+    EXPECT_EQ("UDMA 模式 " + highest, r.supportedModeText.substr(0, r.supportedModeText.find(" (")));
+    EXPECT_EQ("UDMA 模式 " + selected, r.currentModeText.substr(0, r.currentModeText.find(" (")));
+
+    const std::string sectors = vm::ValueAfter(hdparm, "LBA48  user addressable sectors:");
+    EXPECT_EQ(sectors, std::to_string(r.sectorCount));
+
+    struct Flag {
+      const char* feature;
+      int32_t value;
+    } flags[] = {
+        {"SMART feature set", r.featSmart},
+        {"48-bit Address feature set", r.feat48BitLba},
+        {"Write cache", r.featWriteCache},
+        {"Host Protected Area feature set", r.featHpa},
+        {"Device Configuration Overlay feature set", r.featDco},
+        {"Automatic Acoustic Management feature set", r.featAam},
+        {"Power Management feature set", r.featPowerMgmt},
+        {"Advanced Power Management feature set", r.featApm},
+        {"Power-Up In Standby feature set", r.featPuis},
+        {"Security Mode feature set", r.featSecurity},
+        {"Look-ahead", r.featLookAhead},
+        {"DOWNLOAD_MICROCODE", r.featMicrocode},
+        {"Native Command Queueing (NCQ)", r.featNcq},
+        {"Host-initiated interface power management", r.featHipm},
+    };
+    for (const Flag& f : flags)
+      EXPECT_EQ(Listed(hdparm, f.feature) ? 1 : -1, f.value) << f.feature;
+  }
+}
+
+TEST(VmIdentify, NvmeAndUsbDisksKeepTheirSystemOrScsiIdentity) {
+  const DriveRecord nvme = Identified(vm::RigDisk("VMRIG_NVME0"));
+  EXPECT_EQ("QEMU NVMe Ctrl", nvme.model);
+  EXPECT_EQ(131072u, nvme.sectorCount);
+  EXPECT_EQ("", nvme.serial);
+  EXPECT_EQ(0, nvme.featSmart);
+  EXPECT_EQ(0, nvme.featNcq);
+
+  // usb-storage without an ATA bridge: INQUIRY works, ATA pass-through not.
+  const DriveRecord usb = Identified(vm::RigDisk("VMRIG_USB0"));
+  EXPECT_NE("", usb.model);
+  EXPECT_EQ(48u * 2048u, usb.sectorCount);
+  EXPECT_EQ("", usb.serial);
+  EXPECT_EQ(0, usb.featSmart);
+  EXPECT_EQ("", usb.standardText);
+}
+
+TEST(VmIdentify, EnumerationListsEveryEmulatedDisk) {
+  LinuxDiskSystem system;
+  DiskTable table;
+  EnumerateDisks(system, table);
+  EXPECT_EQ(4, table.count);
+  for (int i = 0; i < table.count; ++i) EXPECT_EQ(i, table.records[i].driveNumber);
+}
+
+}  // namespace
+}  // namespace kvx
