@@ -1,0 +1,23 @@
+// The three phases of the low-level benchmark (transfer rate, access time,
+// burst rate) and the averages the pages show.
+#pragma once
+
+#include <cstdint>
+
+#include "jobs/benchmark_context.h"
+
+namespace kvx {
+
+// Each worker measures one phase on context->disk, reports every sample
+// and its end to context->progress with `state` set, and returns 1 when
+// the phase completed, 0 when it was stopped or failed.
+int TransferRateWorker(BenchmarkContext* context);
+int AccessTimeWorker(BenchmarkContext* context);
+int BurstRateWorker(BenchmarkContext* context);
+
+// Mean of the 200 transfer-rate samples in KB/s.
+int32_t AverageTransferRate(const BenchmarkContext& context);
+// Mean of the 800 access times in milliseconds.
+double AverageAccessTime(const BenchmarkContext& context);
+
+}  // namespace kvx

@@ -1,0 +1,56 @@
+#include "jobs/cpu_meter.h"
+
+#include <cstdint>
+
+#include "disk/disk_device.h"
+#include "platform/cpu_times.h"
+
+namespace kvx {
+
+namespace {
+
+struct CpuMeterState {
+  std::string procRoot = kDefaultProcRoot;
+  int processorCount = 0;
+  uint64_t previousIdleTime = 0;  // 100-ns units; 0 = no previous sample
+  double previousSystemTime = 0;  // seconds since the start
+};
+CpuMeterState gMeter;
+
+}  // namespace
+
+int CpuMeterStart(const std::string& procRoot) {
+  gMeter = CpuMeterState{};
+  gMeter.procRoot = procRoot;
+  CpuTimes times;
+  if (!ReadCpuTimes(procRoot, times) || times.processorCount == 0) return -1;
+  gMeter.processorCount = times.processorCount;
+  // The interface thread runs no timed test, so its stopwatch is the
+  // meter's clock (and a test's fake clock drives it).
+  StopwatchInit();
+  StopwatchStart();
+  CpuMeterSample();
+  return 1;
+}
+
+int CpuMeterSample() {
+  const double systemTime = StopwatchElapsed();
+  CpuTimes times;
+  if (gMeter.processorCount == 0 || !ReadCpuTimes(gMeter.procRoot, times)) return -1;
+
+  int usage = 0;
+  if (gMeter.previousIdleTime != 0) {
+    const double interval = systemTime - gMeter.previousSystemTime;
+    if (interval <= 0) return -1;
+    const double idleSeconds =
+        static_cast<double>(static_cast<int64_t>(times.idleTime - gMeter.previousIdleTime)) * 1e-7;
+    usage = static_cast<int>(100.0 - idleSeconds / interval * 100.0 / gMeter.processorCount + 0.5);
+  }
+  gMeter.previousIdleTime = times.idleTime;
+  gMeter.previousSystemTime = systemTime;
+  return usage;
+}
+
+int CpuMeterStop() { return 1; }
+
+}  // namespace kvx

@@ -1,0 +1,74 @@
+#include "jobs/run_guard.h"
+
+#include "jobs/power_scheme.h"
+
+namespace kvx {
+
+namespace {
+
+struct GuardState {
+  TimerOwner* mainWindow = nullptr;
+  GuardedControl* exitButton = nullptr;
+  GuardedControl* diskSelector = nullptr;
+  int refreshTimerId = 0;  // 0 = no refresh timer running
+};
+GuardState gGuard;
+
+void Enable(GuardedControl* control, bool enabled) {
+  if (control) control->SetEnabled(enabled);
+}
+
+void EnableStartButtons(const TestStartButtons& buttons, bool enabled) {
+  Enable(buttons.benchmarkStart, enabled);
+  Enable(buttons.errorScanStart, enabled);
+  Enable(buttons.eraseStart, enabled);
+}
+
+void StopRefresh() {
+  if (gGuard.mainWindow && gGuard.refreshTimerId != 0)
+    gGuard.mainWindow->KillTimer(gGuard.refreshTimerId);
+  gGuard.refreshTimerId = 0;
+}
+
+// A timer started again replaces the running one, so a second unlock
+// never leaves two refreshes behind.
+void StartRefresh() {
+  StopRefresh();
+  if (gGuard.mainWindow)
+    gGuard.refreshTimerId = gGuard.mainWindow->SetTimer(kRefreshTimerId, kRefreshPeriodMs);
+}
+
+}  // namespace
+
+void RegisterMainControls(TimerOwner* mainWindow, GuardedControl* exitButton,
+                          GuardedControl* diskSelector) {
+  gGuard = GuardState{mainWindow, exitButton, diskSelector, 0};
+  StartRefresh();
+}
+
+void LockMainControls(bool keepRefresh) {
+  Enable(gGuard.exitButton, false);
+  Enable(gGuard.diskSelector, false);
+  if (!keepRefresh) StopRefresh();
+}
+
+void UnlockMainControls(bool keepRefresh) {
+  Enable(gGuard.exitButton, true);
+  Enable(gGuard.diskSelector, true);
+  if (!keepRefresh) StartRefresh();
+}
+
+void BeginExclusiveTest(bool& powerSchemeSwitched, const TestStartButtons& buttons) {
+  LockMainControls(false);
+  EnableStartButtons(buttons, false);
+  powerSchemeSwitched = PrepareFullPowerScheme();
+  if (powerSchemeSwitched) ApplyFullPowerScheme();
+}
+
+void EndExclusiveTest(bool powerSchemeSwitched, const TestStartButtons& buttons) {
+  UnlockMainControls(false);
+  EnableStartButtons(buttons, true);
+  if (powerSchemeSwitched) RestorePowerScheme();
+}
+
+}  // namespace kvx

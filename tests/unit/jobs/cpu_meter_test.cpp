@@ -1,0 +1,75 @@
+#include "jobs/cpu_meter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/temp_tree.h"
+
+namespace kvx {
+namespace {
+
+// A proc tree whose stat file a test replaces between samples.
+class CpuMeterTest : public ::testing::Test {
+ protected:
+  void UseStat(const std::string& fixture) {
+    std::filesystem::copy_file(std::string(KVX_TEST_DATA) + "/proc_stat/" + fixture,
+                               proc_.Path("stat"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  test::ScopedFakeClock clock_;
+  test::TempTree proc_;
+};
+
+TEST_F(CpuMeterTest, UsageBetweenSamples) {
+  struct Case {
+    const char* baseline;
+    const char* sample;
+    int expected;
+  };
+  const Case cases[] = {
+      {"one_cpu_a.stat", "one_cpu_b.stat", 0},     // one processor idle all along
+      {"two_cpus_a.stat", "two_cpus_b.stat", 50},  // one of two busy (iowait counts as idle)
+      {"two_cpus_b.stat", "two_cpus_c.stat", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sample);
+    UseStat(c.baseline);
+    ASSERT_EQ(1, CpuMeterStart(proc_.root()));
+    UseStat(c.sample);
+    clock_.AdvanceSeconds(1.0);
+    EXPECT_EQ(c.expected, CpuMeterSample());
+  }
+}
+
+TEST_F(CpuMeterTest, FirstSampleIsMeasuredFromTheStartsBaseline) {
+  UseStat("two_cpus_a.stat");
+  ASSERT_EQ(1, CpuMeterStart(proc_.root()));
+  UseStat("two_cpus_b.stat");
+  clock_.AdvanceSeconds(1.0);
+  EXPECT_EQ(50, CpuMeterSample());
+  UseStat("two_cpus_c.stat");
+  clock_.AdvanceSeconds(1.0);
+  EXPECT_EQ(0, CpuMeterSample()) << "each sample from the previous one";
+  EXPECT_EQ(1, CpuMeterStop());
+}
+
+TEST_F(CpuMeterTest, FailuresAreMinusOne) {
+  EXPECT_EQ(-1, CpuMeterStart(proc_.root())) << "no stat file";
+  EXPECT_EQ(-1, CpuMeterSample());
+
+  UseStat("one_cpu_a.stat");
+  ASSERT_EQ(1, CpuMeterStart(proc_.root()));
+  std::filesystem::remove(proc_.Path("stat"));
+  clock_.AdvanceSeconds(1.0);
+  EXPECT_EQ(-1, CpuMeterSample());
+
+  UseStat("one_cpu_a.stat");
+  ASSERT_EQ(1, CpuMeterStart(proc_.root()));
+  EXPECT_EQ(-1, CpuMeterSample()) << "no time has passed: no division by zero";
+}
+
+}  // namespace
+}  // namespace kvx
