@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libblkid-dev libgtest-dev libgmock-dev
-  fonts-wqy-microhei fonts-liberation2
+  fonts-noto-cjk fonts-wqy-microhei fonts-liberation2
   util-linux fdisk e2fsprogs dosfstools lvm2 mdadm
   qemu-system-x86 busybox-static smartmontools hdparm fio
 )

@@ -1,0 +1,43 @@
+#include "app/dialog_layout.h"
+
+#include <QFontMetrics>
+#include <QRect>
+#include <QStringList>
+#include <QWidget>
+
+namespace kvx {
+namespace {
+
+constexpr int kDialogFontPoints = 9;
+
+QRect ToQRect(const ControlRect& r) { return QRect(r.left, r.top, r.width, r.height); }
+
+}  // namespace
+
+QFont DialogFont() {
+  QFont font;
+  // Noto first: WenQuanYi Micro Hei maps "℃" and "℉" to empty glyphs.
+  font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
+  font.setPointSize(kDialogFontPoints);
+  return font;
+}
+
+DialogFontMetrics MeasureDialogFont(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int alphabet = metrics.horizontalAdvance(
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return {AverageCharWidth(alphabet), metrics.height()};
+}
+
+void PlaceControl(QWidget* control, const ControlRect& dialogUnits, const DialogFontMetrics& font) {
+  control->setGeometry(ToQRect(DialogRectToPixels(dialogUnits, font)));
+}
+
+void MoveByGrowth(QWidget* control, int dx, int dy, int mode, int flags) {
+  const QRect g = control->geometry();
+  if (const auto moved = MoveByGrowth(ControlRect{g.x(), g.y(), g.width(), g.height()}, dx, dy,
+                                      mode, flags))
+    control->setGeometry(ToQRect(*moved));
+}
+
+}  // namespace kvx

@@ -1,0 +1,33 @@
+// The command-line switches of an unattended run and their parser.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kvx {
+
+// The longest log path kept; the rest of a longer path is cut off.
+inline constexpr size_t kMaxLogPathLength = 259;
+
+struct LaunchOptions {
+  int32_t diskIndex = -1;   // "/DISK:"; -1 = not given
+  int32_t function = -1;    // "/FUNCTION:" page index; -1 = not given
+  int32_t startRun = 0;     // "/START"
+  bool quitAfterRun = false;  // "/QUIT"
+  bool startHidden = false;   // "/MINIMIZE"
+  bool logWritten = false;    // set by the first end of a run
+  std::string logPath;        // "/LOG:", at most kMaxLogPathLength bytes
+
+  bool operator==(const LaunchOptions&) const = default;
+};
+
+// The options of a whole command line (program path and arguments). Never
+// fails: switches are found anywhere in the line, in any letter case.
+LaunchOptions ParseLaunchOptions(const std::string& commandLine);
+
+// The whole command line: the program path and the arguments joined with
+// single blanks.
+std::string JoinCommandLine(int argc, char** argv);
+
+}  // namespace kvx

@@ -1,0 +1,12 @@
+// The one conversion from a COLORREF to the colour Qt paints with.
+#pragma once
+
+#include <QColor>
+
+#include "app/colorref.h"
+
+namespace kvx {
+
+inline QColor ToQColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+}  // namespace kvx

@@ -1,0 +1,101 @@
+#include "app/launch_options.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace kvx {
+namespace {
+
+constexpr const char* kProgram = "/usr/bin/korvexpro ";
+
+struct ParseCase {
+  const char* name;
+  std::string arguments;
+  LaunchOptions expected;
+};
+
+LaunchOptions With(void (*set)(LaunchOptions&)) {
+  LaunchOptions o;
+  set(o);
+  return o;
+}
+
+TEST(ParseLaunchOptions, Cases) {
+  const std::string longPath = "/" + std::string(299, 'p');
+  const ParseCase cases[] = {
+      {"nothing given", "", LaunchOptions{}},
+      {"one-character log name", "/LOG:a", With([](LaunchOptions& o) { o.logPath = "a"; })},
+      {"two-character log name", "/LOG:ab", With([](LaunchOptions& o) { o.logPath = "ab"; })},
+      {"path ends at the first blank", "/LOG:/tmp/My Files/r.txt",
+       With([](LaunchOptions& o) { o.logPath = "/tmp/My"; })},
+      {"path ends at a tab", "/LOG:/tmp/r.txt\t/QUIT",
+       With([](LaunchOptions& o) { o.logPath = "/tmp/r.txt"; o.quitAfterRun = true; })},
+      {"quotes belong to the path", "/LOG:\"/tmp/a b\"",
+       With([](LaunchOptions& o) { o.logPath = "\"/tmp/a"; })},
+      {"lower-case switch keeps the path's case", "/log:/Tmp/Result.TXT",
+       With([](LaunchOptions& o) { o.logPath = "/Tmp/Result.TXT"; })},
+      {"multibyte characters belong to the path", "/LOG:/tmp/报告.txt /QUIT",
+       With([](LaunchOptions& o) { o.logPath = "/tmp/报告.txt"; o.quitAfterRun = true; })},
+      {"long path cut to 259", "/LOG:" + longPath,
+       With([](LaunchOptions& o) { o.logPath = "/" + std::string(258, 'p'); })},
+      {"cut never splits a character", "/LOG:" + std::string(258, 'p') + "报",
+       With([](LaunchOptions& o) { o.logPath = std::string(258, 'p'); })},
+      {"lower-case disk", "/disk:1", With([](LaunchOptions& o) { o.diskIndex = 1; })},
+      {"disk keyword at the very end", "/QUIT /DISK:",
+       With([](LaunchOptions& o) { o.quitAfterRun = true; })},
+      {"disk without digits", "/DISK:x", With([](LaunchOptions& o) { o.diskIndex = 0; })},
+      {"disk followed by another switch", "/DISK: /QUIT",
+       With([](LaunchOptions& o) { o.diskIndex = 0; o.quitAfterRun = true; })},
+      {"disk with blanks and sign", "/DISK:  -3", With([](LaunchOptions& o) { o.diskIndex = -3; })},
+      {"disk number beyond int", "/DISK:99999999999",
+       With([](LaunchOptions& o) { o.diskIndex = INT_MAX; })},
+      {"AAM is tested last", "/FUNCTION:AAM /FUNCTION:BENCHMARK",
+       With([](LaunchOptions& o) { o.function = 8; })},
+      {"HEALTH is tested after ERRORSCAN", "/FUNCTION:HEALTH /FUNCTION:ERRORSCAN",
+       With([](LaunchOptions& o) { o.function = 2; })},
+      {"unknown function", "/FUNCTION:NOTHING", LaunchOptions{}},
+      {"any text holding START", "/STARTNOW", With([](LaunchOptions& o) { o.startRun = 1; })},
+      {"quit and minimize in any case", "/Minimize /quit",
+       With([](LaunchOptions& o) { o.quitAfterRun = true; o.startHidden = true; })},
+      {"unattended run", "/DISK:1 /FUNCTION:BENCHMARK /START /LOG:/tmp/result.txt /QUIT",
+       With([](LaunchOptions& o) {
+         o.diskIndex = 1;
+         o.function = 0;
+         o.startRun = 1;
+         o.logPath = "/tmp/result.txt";
+         o.quitAfterRun = true;
+       })},
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.expected, ParseLaunchOptions(kProgram + c.arguments));
+  }
+}
+
+TEST(ParseLaunchOptions, EachFunctionKeywordSelectsItsTab) {
+  const struct {
+    const char* keyword;
+    int32_t function;
+  } keywords[] = {{"BENCHMARK", 0}, {"INFO", 1},          {"HEALTH", 2},
+                  {"ERRORSCAN", 3}, {"FOLDERUSAGE", 4},   {"ERASE", 5},
+                  {"FILEBENCHMARK", 6}, {"DISKMONITOR", 7}, {"aam", 8}};
+  for (const auto& k : keywords) {
+    SCOPED_TRACE(k.keyword);
+    EXPECT_EQ(k.function, ParseLaunchOptions(kProgram + std::string("/FUNCTION:") + k.keyword).function);
+  }
+}
+
+TEST(JoinCommandLine, JoinsProgramAndArgumentsWithSingleBlanks) {
+  char program[] = "/usr/bin/korvexpro";
+  char disk[] = "/DISK:1";
+  char log[] = "/LOG:/tmp/My Files/r.txt";
+  char* argv[] = {program, disk, log, nullptr};
+  const std::string line = JoinCommandLine(3, argv);
+  EXPECT_EQ("/usr/bin/korvexpro /DISK:1 /LOG:/tmp/My Files/r.txt", line);
+  EXPECT_EQ("/tmp/My", ParseLaunchOptions(line).logPath);
+}
+
+}  // namespace
+}  // namespace kvx
