@@ -26,7 +26,7 @@ struct AppSettings {
   int32_t writeDelay = 0;   // seconds, 0 to 1000
   double testTime = 0;      // seconds per transfer-rate sample
   int32_t blockSize = 0;    // sectors, a power of two from 1 to 16384
-  uint8_t powerSchemeSwitched = 0;  // run-time state of the run guard, never saved
+  bool powerSchemeSwitched = false;  // run-time state of the run guard, never saved
 };
 
 // The settings file of the running program:

@@ -58,7 +58,7 @@ class SettingsTest : public testing::Test {
     EXPECT_EQ(0, s.writeDelay);
     EXPECT_DOUBLE_EQ(1.0, s.testTime);
     EXPECT_EQ(128, s.blockSize);
-    EXPECT_EQ(0, s.powerSchemeSwitched);
+    EXPECT_FALSE(s.powerSchemeSwitched);
   }
 
   QTemporaryDir home_;
@@ -127,7 +127,7 @@ TEST_F(SettingsTest, SaveAndLoadRoundTrip) {
   s.writeDelay = 1000;
   s.testTime = 0.5;
   s.blockSize = 16384;
-  s.powerSchemeSwitched = 1;
+  s.powerSchemeSwitched = true;
   SaveSettings(s);
 
   QSettings file(SettingsFilePath(), QSettings::IniFormat);
@@ -150,7 +150,7 @@ TEST_F(SettingsTest, SaveAndLoadRoundTrip) {
   EXPECT_EQ(s.writeDelay, back.writeDelay);
   EXPECT_DOUBLE_EQ(s.testTime, back.testTime);
   EXPECT_EQ(s.blockSize, back.blockSize);
-  EXPECT_EQ(0, back.powerSchemeSwitched);
+  EXPECT_FALSE(back.powerSchemeSwitched);
 }
 
 TEST_F(SettingsTest, UnusableValuesTakeTheirDefaults) {

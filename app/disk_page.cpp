@@ -1,0 +1,37 @@
+#include "app/disk_page.h"
+
+#include "app/dialog_layout.h"
+
+namespace kvx {
+
+CDiskPage::CDiskPage(ShellState& shell, uint32_t resizeBit, QWidget* parent)
+    : QWidget(parent), shell_(shell), resizeBit_(resizeBit), font_(MeasureDialogFont(DialogFont())) {
+  setFont(DialogFont());
+}
+
+void CDiskPage::AppendReport(std::string&) {}
+
+void CDiskPage::StartRun() {}
+
+void CDiskPage::RelayoutControls() { TakeGrowth(); }
+
+void CDiskPage::TakeGrowth() {
+  resize.baseWidth += resize.growX;
+  resize.baseHeight += resize.growY;
+  resize.growX = 0;
+  resize.growY = 0;
+}
+
+void CDiskPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (resizeBit_ != 0 && (shell_.pendingResize & resizeBit_)) {
+    shell_.pendingResize &= ~resizeBit_;
+    RelayoutControls();
+  }
+}
+
+void CDiskPage::Place(QWidget* control, const ControlRect& dialogUnits) const {
+  PlaceControl(control, dialogUnits, font_);
+}
+
+}  // namespace kvx

@@ -1,0 +1,57 @@
+// What the main window shares with every page.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "app/launch_options.h"
+#include "platform/disk_system.h"
+
+class QPushButton;
+class QWidget;
+
+namespace kvx {
+
+// The pendingResize bits of the resizable pages.
+enum PageResizeBit : uint32_t {
+  kResizeBenchmark = 1,
+  kResizeInfo = 2,
+  kResizeHealth = 4,
+  kResizeErrorScan = 8,
+  kResizeDiskMonitor = 16,
+  kResizeErase = 64,
+  kResizeFileBenchmark = 256,
+  kResizeFolderUsage = 512,
+};
+
+// The client size a page's controls are laid out for, and the growth
+// still to apply to them.
+struct PageResizeState {
+  int baseWidth = 0;
+  int baseHeight = 0;
+  int growX = 0;
+  int growY = 0;
+};
+
+struct ShellState {
+  QWidget* mainWindow = nullptr;
+  // The main window's handling of the end of a run: 1 when handled, 0 when
+  // an earlier end was.
+  std::function<int()> testDone;
+  uint32_t pendingResize = 0;
+  QPushButton* benchmarkStart = nullptr;
+  QPushButton* errorScanStart = nullptr;
+  QPushButton* eraseStart = nullptr;
+  QPushButton* fileBenchStart = nullptr;
+  LaunchOptions* options = nullptr;
+  bool firstSizeSeen = false;
+  int minClientWidth = 0;
+  int minClientHeight = 0;
+  int lastClientWidth = 0;
+  int lastClientHeight = 0;
+  LaunchOptions launch;
+  // The machine's disks, for pages that look at volumes or open a disk to write.
+  DiskSystem* system = nullptr;
+};
+
+}  // namespace kvx
