@@ -65,9 +65,21 @@ constexpr FunctionKeyword kFunctionKeywords[] = {
 }  // namespace
 
 LaunchOptions ParseLaunchOptions(const std::string& commandLine) {
-  const std::string upper = UpperCaseCopy(commandLine);
-  const auto has = [&upper](std::string_view key) { return upper.find(key) != std::string::npos; };
+  std::string upper = UpperCaseCopy(commandLine);
   LaunchOptions options;
+
+  // The log path is read first and then hidden from the other searches:
+  // paths here are written with slashes, so "/tmp/quit/r.txt" must not
+  // count as "/QUIT".
+  constexpr std::string_view kLog = "/LOG:";
+  if (const size_t at = upper.find(kLog); at != std::string::npos) {
+    const size_t begin = at + kLog.size();
+    size_t end = begin;
+    while (end < commandLine.size() && IsPathByte(commandLine[end])) ++end;
+    options.logPath = CutPath(commandLine.substr(begin, end - begin), kMaxLogPathLength);
+    upper.replace(begin, end - begin, end - begin, ' ');
+  }
+  const auto has = [&upper](std::string_view key) { return upper.find(key) != std::string::npos; };
 
   constexpr std::string_view kDisk = "/DISK:";
   if (const size_t at = upper.find(kDisk); at != std::string::npos) {
@@ -78,14 +90,6 @@ LaunchOptions ParseLaunchOptions(const std::string& commandLine) {
   for (const FunctionKeyword& k : kFunctionKeywords)
     if (has(k.keyword)) options.function = k.function;
 
-  constexpr std::string_view kLog = "/LOG:";
-  if (const size_t at = upper.find(kLog); at != std::string::npos) {
-    const size_t begin = at + kLog.size();
-    size_t end = begin;
-    while (end < commandLine.size() && IsPathByte(commandLine[end])) ++end;
-    options.logPath = CutPath(commandLine.substr(begin, end - begin), kMaxLogPathLength);
-  }
-
   options.startRun = has("/START") ? 1 : 0;
   options.quitAfterRun = has("/QUIT");
   options.startHidden = has("/MINIMIZE");
@@ -94,8 +98,8 @@ LaunchOptions ParseLaunchOptions(const std::string& commandLine) {
 
 std::string JoinCommandLine(int argc, char** argv) {
   std::string line;
-  for (int i = 0; i < argc; ++i) {
-    if (i > 0) line.push_back(' ');
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line.push_back(' ');
     line += argv[i];
   }
   return line;

@@ -26,8 +26,9 @@ struct LaunchOptions {
 // fails: switches are found anywhere in the line, in any letter case.
 LaunchOptions ParseLaunchOptions(const std::string& commandLine);
 
-// The whole command line: the program path and the arguments joined with
-// single blanks.
+// The command line to parse: the arguments joined with single blanks. The
+// program path is left out: written with slashes, it could hold a switch's
+// letters ("/opt/start/korvexpro").
 std::string JoinCommandLine(int argc, char** argv);
 
 }  // namespace kvx

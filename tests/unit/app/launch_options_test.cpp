@@ -87,14 +87,30 @@ TEST(ParseLaunchOptions, EachFunctionKeywordSelectsItsTab) {
   }
 }
 
-TEST(JoinCommandLine, JoinsProgramAndArgumentsWithSingleBlanks) {
-  char program[] = "/usr/bin/korvexpro";
+TEST(JoinCommandLine, JoinsTheArgumentsWithSingleBlanks) {
+  char program[] = "/opt/start/quit/korvexpro";
   char disk[] = "/DISK:1";
   char log[] = "/LOG:/tmp/My Files/r.txt";
   char* argv[] = {program, disk, log, nullptr};
   const std::string line = JoinCommandLine(3, argv);
-  EXPECT_EQ("/usr/bin/korvexpro /DISK:1 /LOG:/tmp/My Files/r.txt", line);
-  EXPECT_EQ("/tmp/My", ParseLaunchOptions(line).logPath);
+  EXPECT_EQ("/DISK:1 /LOG:/tmp/My Files/r.txt", line);
+  const LaunchOptions options = ParseLaunchOptions(line);
+  EXPECT_EQ("/tmp/My", options.logPath);
+  EXPECT_EQ(0, options.startRun);  // the program path holds no switches
+  EXPECT_FALSE(options.quitAfterRun);
+}
+
+TEST(ParseLaunchOptions, TheLogPathHoldsNoSwitches) {
+  const LaunchOptions o =
+      ParseLaunchOptions("/FUNCTION:INFO /LOG:/srv/quit/start/minimize/disk:7/r.txt");
+  EXPECT_EQ("/srv/quit/start/minimize/disk:7/r.txt", o.logPath);
+  EXPECT_EQ(1, o.function);
+  EXPECT_EQ(-1, o.diskIndex);
+  EXPECT_EQ(0, o.startRun);
+  EXPECT_FALSE(o.quitAfterRun);
+  EXPECT_FALSE(o.startHidden);
+  // Switches after the path still count.
+  EXPECT_TRUE(ParseLaunchOptions("/LOG:/tmp/r.txt /QUIT").quitAfterRun);
 }
 
 }  // namespace
