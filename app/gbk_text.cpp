@@ -70,4 +70,20 @@ std::string PadToGbkWidth(std::string_view utf8, size_t width) {
   return out;
 }
 
+std::string CutToGbkWidth(std::string_view utf8, size_t width) {
+  if (GbkWidth(utf8) <= width) return std::string(utf8);
+  std::string out;
+  size_t used = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t n = Utf8SkipLength(reinterpret_cast<const unsigned char*>(utf8.data()) + i,
+                                    utf8.size() - i);
+    const size_t w = GbkWidth(utf8.substr(i, n));
+    if (used + w > width) break;
+    out.append(utf8.substr(i, n));
+    used += w;
+    i += n;
+  }
+  return out;
+}
+
 }  // namespace kvx

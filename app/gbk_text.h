@@ -24,4 +24,8 @@ size_t GbkWidth(std::string_view utf8);
 // a text already as wide or wider comes back unchanged.
 std::string PadToGbkWidth(std::string_view utf8, size_t width);
 
+// The longest start of the text whose GBK width is at most width; a
+// character is kept whole or not at all.
+std::string CutToGbkWidth(std::string_view utf8, size_t width);
+
 }  // namespace kvx

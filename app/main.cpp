@@ -4,38 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "app/disk_app.h"
 #include "app/disk_list.h"
+#include "app/launch_options.h"
 #include "disk/disk_enumeration.h"
 #include "platform/linux_disk_system.h"
 
 namespace {
 
 constexpr int kExitNoDisk = 3;
-constexpr int kExitUsage = 2;
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: korvexpro [--device PATH]... --list\n"
-               "  --device PATH  use this disk or image file (repeatable); only these are listed\n"
-               "  --list         print the disk table and exit\n");
-  return kExitUsage;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> devices;
-  bool list = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc)
-      devices.emplace_back(argv[++i]);
-    else if (std::strcmp(argv[i], "--list") == 0)
-      list = true;
-    else
-      return Usage();
-  }
-  if (!list) return Usage();
-
+// The disk table printed for a terminal.
+int ListDisks(const std::vector<std::string>& devices) {
   kvx::LinuxDiskSystem system(devices);
   kvx::DiskTable table;
   kvx::EnumerateDisks(system, table);
@@ -46,4 +26,28 @@ int main(int argc, char** argv) {
   }
   std::fputs(kvx::DiskListText(system, table).c_str(), stdout);
   return 0;
+}
+
+}  // namespace
+
+// Our own options (--device PATH, --list) are taken out; everything else
+// is the program's command line of switches (/DISK:, /FUNCTION: ...).
+int main(int argc, char** argv) {
+  std::vector<std::string> devices;
+  std::vector<char*> rest = {argv[0]};
+  bool list = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc)
+      devices.emplace_back(argv[++i]);
+    else if (std::strcmp(argv[i], "--list") == 0)
+      list = true;
+    else
+      rest.push_back(argv[i]);
+  }
+  if (list) return ListDisks(devices);
+
+  int restCount = static_cast<int>(rest.size());
+  rest.push_back(nullptr);
+  kvx::CDiskApp app(devices, kvx::JoinCommandLine(restCount, rest.data()));
+  return app.Run(restCount, rest.data());
 }

@@ -1,0 +1,23 @@
+// The application: Qt set up for an interactive or an unattended run, the
+// settings' organisation, and the main window run until it ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kvx {
+
+class CDiskApp {
+ public:
+  // devices: disks or image files named with --device (empty: the machine's).
+  CDiskApp(std::vector<std::string> devices, std::string commandLine);
+
+  // Runs the program; its exit status (1 after an early exit).
+  int Run(int argc, char** argv);
+
+ private:
+  std::vector<std::string> devices_;
+  std::string commandLine_;
+};
+
+}  // namespace kvx

@@ -1,0 +1,400 @@
+#include "app/main_dialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/dialog_layout.h"
+#include "app/disk_list.h"
+#include "app/fill_gradient.h"
+#include "app/message_box.h"
+#include "app/result_log.h"
+#include "app/transparent_static.h"
+#include "disk/smart.h"
+#include "jobs/benchmark_page.h"
+#include "pages/health_page.h"
+#include "pages/info_page.h"
+
+namespace kvx {
+namespace {
+
+const char* const kCaption = "Korvex 专业版 v3.00 - 硬盘工具";
+const char* const kAboutItem = "(&A)关于 Korvex 专业版...";
+
+// Template 102, in dialog units.
+constexpr ControlRect kDialogSize{0, 0, 376, 275};
+constexpr ControlRect kComboRect{7, 5, 149, 148};
+constexpr ControlRect kTemperatureRect{170, 8, 52, 8};
+constexpr ControlRect kCopyTextRect{227, 3, 19, 17};
+constexpr ControlRect kCopyPictureRect{247, 3, 19, 17};
+constexpr ControlRect kSavePictureRect{267, 3, 19, 17};
+constexpr ControlRect kOptionsRect{287, 3, 19, 17};
+constexpr ControlRect kTrayRect{310, 3, 19, 17};
+constexpr ControlRect kExitRect{333, 3, 36, 17};
+constexpr ControlRect kFrameRect{7, 28, 362, 246};
+
+struct TabSpec {
+  const char* caption;
+  const char* icon;
+};
+constexpr TabSpec kTabs[kPageCount] = {
+    {"基准", ":/tabs/benchmark.svg"},         {"信息", ":/tabs/info.svg"},
+    {"健康", ":/tabs/health.svg"},            {"错误扫描", ":/tabs/errorscan.svg"},
+    {"文件夹占用率", ":/tabs/folderusage.svg"}, {"删除", ":/tabs/erase.svg"},
+    {"文件基准", ":/tabs/filebenchmark.svg"},  {"磁盘监视器", ":/tabs/diskmonitor.svg"},
+    {"AAM", ":/tabs/aam.svg"},
+};
+
+// The resizable pages, in the order the window lays them out.
+constexpr int kResizeOrder[] = {kPageBenchmark, kPageInfo,          kPageHealth,
+                                kPageErrorScan, kPageErase,         kPageFileBenchmark,
+                                kPageDiskMonitor, kPageFolderUsage};
+
+QPushButton* ImageButton(QWidget* parent, const char* icon, const char* tooltip) {
+  auto* button = new QPushButton(parent);
+  button->setIcon(QIcon(QString::fromLatin1(icon)));
+  button->setIconSize(QSize(16, 16));
+  button->setToolTip(QString::fromUtf8(tooltip));
+  button->setFocusPolicy(Qt::TabFocus);
+  return button;
+}
+
+}  // namespace
+
+CMainDialog::CMainDialog(DiskSystem& system, const std::string& commandLine, QWidget* parent)
+    : QDialog(parent), system_(system), commandLine_(commandLine) {
+  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowIcon(QIcon(QStringLiteral(":/icons/korvexpro.svg")));
+  setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  setFont(DialogFont());
+  const DialogFontMetrics font = MeasureDialogFont(DialogFont());
+  const ControlRect size = DialogRectToPixels(kDialogSize, font);
+  resize(size.width, size.height);
+  BuildControls();
+  BuildPages();
+}
+
+CMainDialog::~CMainDialog() = default;
+
+void CMainDialog::BuildControls() {
+  const DialogFontMetrics font = MeasureDialogFont(DialogFont());
+  diskCombo_ = new QComboBox(this);
+  PlaceControl(diskCombo_, kComboRect, font);
+  // A drop-down list's closed height is one line.
+  diskCombo_->resize(diskCombo_->width(), diskCombo_->sizeHint().height());
+  connect(diskCombo_, &QComboBox::activated, this, &CMainDialog::OnDiskChanged);
+
+  temperatureLabel_ = new CTransparentStatic(this);
+  PlaceControl(temperatureLabel_, kTemperatureRect, font);
+  temperatureLabel_->setMinimumHeight(temperatureLabel_->sizeHint().height());
+  temperatureLabel_->SetBold(true);
+
+  copyTextButton_ = ImageButton(this, ":/buttons/copy_text.svg", "复制信息到剪贴板");
+  copyPictureButton_ = ImageButton(this, ":/buttons/copy_picture.svg", "复制截图到剪贴板");
+  savePictureButton_ = ImageButton(this, ":/buttons/save_picture.svg", "保存屏幕截图");
+  optionsButton_ = ImageButton(this, ":/buttons/options.svg", "选项");
+  trayButton_ = ImageButton(this, ":/buttons/minimize_tray.svg", "最小化到系统托盘");
+  PlaceControl(copyTextButton_, kCopyTextRect, font);
+  PlaceControl(copyPictureButton_, kCopyPictureRect, font);
+  PlaceControl(savePictureButton_, kSavePictureRect, font);
+  PlaceControl(optionsButton_, kOptionsRect, font);
+  PlaceControl(trayButton_, kTrayRect, font);
+
+  exitButton_ = new QPushButton(QString::fromUtf8("退出"), this);
+  PlaceControl(exitButton_, kExitRect, font);
+  exitButton_->setAutoDefault(false);
+  connect(exitButton_, &QPushButton::clicked, this, &CMainDialog::ExitProgram);
+
+  sheetFrame_ = new QFrame(this);
+  sheetFrame_->setFrameShape(QFrame::Box);
+  PlaceControl(sheetFrame_, kFrameRect, font);
+  sheet_ = new QTabWidget(this);
+  sheet_->setGeometry(sheetFrame_->geometry());
+  sheet_->setIconSize(QSize(16, 16));
+  // Nine tabs fit the start-up width only with compact items.
+  sheet_->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { height: 20px; padding: 0px 2px; }"));
+  sheet_->tabBar()->setExpanding(false);
+
+  thermometer_ = QIcon(QStringLiteral(":/icons/thermometer.svg")).pixmap(QSize(9, 17));
+  guardedExit_ = GuardedWidget(exitButton_);
+  guardedCombo_ = GuardedWidget(diskCombo_);
+}
+
+void CMainDialog::BuildPages() {
+  shell_.mainWindow = this;
+  shell_.options = &shell_.launch;
+  shell_.system = &system_;
+  shell_.testDone = [this] { return OnTestDone(); };
+  benchmark_ = new CBenchmark(shell_);
+  info_ = new CInfo(shell_);
+  health_ = new CHealth(shell_);
+  pages_[kPageBenchmark] = benchmark_;
+  pages_[kPageInfo] = info_;
+  pages_[kPageHealth] = health_;
+  pages_[kPageErrorScan] = new CDiskPage(shell_, kResizeErrorScan);
+  pages_[kPageAam] = new CDiskPage(shell_, 0);
+  pages_[kPageFolderUsage] = new CDiskPage(shell_, kResizeFolderUsage);
+  pages_[kPageDiskMonitor] = new CDiskPage(shell_, kResizeDiskMonitor);
+  pages_[kPageErase] = new CDiskPage(shell_, kResizeErase);
+  pages_[kPageFileBenchmark] = new CDiskPage(shell_, kResizeFileBenchmark);
+  for (int i = 0; i < kPageCount; ++i)
+    sheet_->addTab(pages_[i], QIcon(QString::fromLatin1(kTabs[i].icon)),
+                   QString::fromUtf8(kTabs[i].caption));
+}
+
+bool CMainDialog::EarlyExit(const QString& message) {
+  startupError_ = message;
+  ShowError(this, message);
+  return false;
+}
+
+bool CMainDialog::Initialize() {
+  shell_.launch = ParseLaunchOptions(commandLine_);
+  settings_ = AppSettings{};
+  LoadSettings(settings_);
+  shell_.pendingResize = 0;
+  sheet_->setCurrentIndex(kPageBenchmark);
+
+  shell_.minClientWidth = shell_.lastClientWidth = width();
+  shell_.minClientHeight = shell_.lastClientHeight = height();
+  for (CDiskPage* page : pages_) {
+    page->resize.baseWidth = width();
+    page->resize.baseHeight = height();
+  }
+  // The nine captions need a little more than the template's width with
+  // this font: the window opens that much wider, laid out as any growth.
+  const int tabStrip = sheet_->tabBar()->sizeHint().width() + 4;
+  if (tabStrip > sheet_->width()) {
+    const int cx = width() + tabStrip - sheet_->width();
+    resize(cx, height());
+    LayoutAfterResize(cx, height());
+    shell_.minClientWidth = cx;
+  }
+
+  EnumerateDisks(system_, table_);
+  for (const std::string& text : table_.comboTexts) diskCombo_->addItem(QString::fromStdString(text));
+  selectedDisk_ = 0;
+  if (table_.count < 1)
+    return EarlyExit(QString::fromStdString(NoDiskMessage(IsUserAdministrator(system_))));
+
+  const LaunchOptions& options = shell_.launch;
+  if (options.diskIndex != -1) {
+    if (options.diskIndex > table_.count - 1)
+      return EarlyExit(QString::fromUtf8("选择的驱动器不存在"));
+    if (options.diskIndex > 0) {
+      selectedDisk_ = options.diskIndex;
+      diskCombo_->setCurrentIndex(selectedDisk_);
+      OnDiskChanged(selectedDisk_);
+      if (ended_) return true;
+    }
+  }
+  diskCombo_->setCurrentIndex(selectedDisk_);
+
+  RegisterMainControls(this, &guardedExit_, &guardedCombo_);
+  HandDiskToPages();
+  if (ended_) return true;
+  UpdateTemperatureLabel();
+
+  if (options.function != -1 && options.function < kPageCount) {
+    sheet_->setCurrentIndex(options.function);
+    if (options.startRun) pages_[options.function]->StartRun();
+  }
+  return true;
+}
+
+void CMainDialog::OnDiskChanged(int index) {
+  if (index < 0 || index >= table_.count) return;
+  selectedDisk_ = index;
+  UpdateTemperatureLabel();
+  HandDiskToPages();
+}
+
+void CMainDialog::HandDiskToPages() {
+  DriveRecord* disk = &table_.records[selectedDisk_];
+  shell_.benchmarkStart = benchmark_->startButton();
+  benchmark_->SetSettings(&settings_);
+  benchmark_->SetDisk(disk);
+  benchmark_->startButton()->setEnabled(true);
+
+  info_->SetDisk(disk);
+  info_->Refresh();
+  if (shell_.launch.function == kPageInfo) OnTestDone();
+  if (ended_) return;
+
+  health_->SetDisk(disk);
+  health_->Refresh(true);
+  if (shell_.launch.function == kPageHealth) OnTestDone();
+}
+
+void CMainDialog::UpdateTemperatureLabel() {
+  const int celsius = ReadTemperature(table_.records[selectedDisk_]);
+  const TemperatureLabel label =
+      FormatTemperatureLabel(celsius, settings_.temperatureUnits, settings_.temperatureShowBoth);
+  temperatureText_ = QString::fromStdString(label.text);
+  temperatureLabel_->setText(temperatureText_);
+}
+
+std::string CMainDialog::PageReport(int function) const {
+  std::string report;
+  if (function >= 0 && function < kPageCount) pages_[function]->AppendReport(report);
+  return report;
+}
+
+int CMainDialog::OnTestDone() {
+  const TestDoneOutcome outcome = HandleTestDone(
+      shell_.launch, [this](int32_t function) { return PageReport(function); }, WriteLogFile);
+  if (outcome.quit) ExitProgram();
+  return outcome.result;
+}
+
+void CMainDialog::ExitProgram() {
+  SaveSettings(settings_);
+  ended_ = true;
+  done(QDialog::Rejected);
+}
+
+void CMainDialog::reject() {
+  // Esc and the close box are refused while a test holds the Exit button.
+  if (!exitButton_->isEnabled()) {
+    QApplication::beep();
+    return;
+  }
+  ExitProgram();
+}
+
+void CMainDialog::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  reject();
+}
+
+void CMainDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    ShowHelp();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void CMainDialog::contextMenuEvent(QContextMenuEvent* event) {
+  // Window managers keep their system menus to themselves; the About item
+  // lives in the window's own context menu.
+  QMenu menu(this);
+  menu.addAction(QString::fromUtf8(kAboutItem), this, &CMainDialog::ShowAbout);
+  menu.exec(event->globalPos());
+}
+
+void CMainDialog::ShowAbout() {
+  QDialog about(this);
+  about.setWindowTitle(QString::fromUtf8("关于 Korvex 专业版"));
+  auto* layout = new QVBoxLayout(&about);
+  auto* icon = new QLabel(&about);
+  icon->setPixmap(windowIcon().pixmap(QSize(32, 32)));
+  icon->setAlignment(Qt::AlignCenter);
+  auto* text = new QLabel(QString::fromUtf8("Korvex 专业版 v3.00"), &about);
+  text->setAlignment(Qt::AlignCenter);
+  auto* buttons = new QDialogButtonBox(&about);
+  buttons->addButton(QString::fromUtf8("确定"), QDialogButtonBox::AcceptRole);
+  buttons->setCenterButtons(true);
+  connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
+  layout->addWidget(icon);
+  layout->addWidget(text);
+  layout->addWidget(buttons);
+  about.exec();
+}
+
+void CMainDialog::ShowHelp() {
+  // Beside the program, whatever the current directory; no message on failure.
+  QDesktopServices::openUrl(
+      QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/korvexpro.html")));
+}
+
+void CMainDialog::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const int frameTop = sheetFrame_->geometry().top();
+  const int line = frameTop - 2;
+  FillGradient(painter, QRect(0, 0, width(), std::max(line, 0)), Rgb(240, 240, 240),
+               Rgb(208, 208, 208), kGradientRows);
+  painter.fillRect(QRect(0, line, width(), height() - line), QColor(240, 240, 240));
+  painter.fillRect(QRect(0, line, width(), 1), Qt::black);
+  const QRect combo = diskCombo_->geometry();
+  painter.drawPixmap(combo.right() + 1 + 7, combo.top() + 2, thermometer_);
+  QDialog::paintEvent(event);
+}
+
+void CMainDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  const int cx = std::max(width(), shell_.minClientWidth);
+  const int cy = std::max(height(), shell_.minClientHeight);
+  if (!shell_.firstSizeSeen) {
+    shell_.firstSizeSeen = true;
+    return;
+  }
+  LayoutAfterResize(cx, cy);
+}
+
+void CMainDialog::LayoutAfterResize(int cx, int cy) {
+  const int dx = cx - shell_.lastClientWidth;
+  const int dy = cy - shell_.lastClientHeight;
+  shell_.lastClientWidth = cx;
+  shell_.lastClientHeight = cy;
+
+  MoveByGrowth(diskCombo_, dx, dy, 2, kGrowWidth);
+  for (QWidget* w : {static_cast<QWidget*>(temperatureLabel_), static_cast<QWidget*>(copyTextButton_),
+                     static_cast<QWidget*>(copyPictureButton_), static_cast<QWidget*>(savePictureButton_),
+                     static_cast<QWidget*>(optionsButton_), static_cast<QWidget*>(trayButton_),
+                     static_cast<QWidget*>(exitButton_)})
+    MoveByGrowth(w, dx, dy, 1, 0);
+  MoveByGrowth(sheetFrame_, dx, dy, 2, kGrowWidth | kGrowHeight);
+  MoveByGrowth(sheet_, dx, dy, 2, kGrowWidth | kGrowHeight);
+
+  shell_.pendingResize = 0xFFF;
+  for (int index : kResizeOrder) {
+    CDiskPage* page = pages_[index];
+    page->resize.growX = cx - page->resize.baseWidth;
+    page->resize.growY = cy - page->resize.baseHeight;
+    if (sheet_->currentWidget() == page) {
+      shell_.pendingResize &= ~page->resizeBit();
+      page->RelayoutControls();
+    }
+  }
+  update();
+}
+
+void CMainDialog::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == refreshTimer_) {
+    UpdateTemperatureLabel();
+    health_->Refresh(false);
+  }
+  QDialog::timerEvent(event);
+}
+
+int CMainDialog::SetTimer(int eventId, int periodMs) {
+  if (eventId != kRefreshTimerId) return 0;
+  if (refreshTimer_) killTimer(refreshTimer_);
+  refreshTimer_ = startTimer(periodMs);
+  return refreshTimer_;
+}
+
+void CMainDialog::KillTimer(int timerId) {
+  if (timerId == 0) return;
+  killTimer(timerId);
+  if (timerId == refreshTimer_) refreshTimer_ = 0;
+}
+
+}  // namespace kvx

@@ -1,0 +1,134 @@
+// The main window: disk selector, temperature, image buttons and the tab
+// sheet of the nine pages. It owns the disk table, the settings and the
+// command-line options, runs the start-up sequence and hands the selected
+// disk to the pages.
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+
+#include <array>
+#include <string>
+
+#include "app/disk_page.h"
+#include "app/guard_controls.h"
+#include "app/settings.h"
+#include "app/shell_state.h"
+#include "disk/disk_enumeration.h"
+#include "jobs/run_guard.h"
+
+class QComboBox;
+class QFrame;
+class QPushButton;
+class QTabWidget;
+
+namespace kvx {
+
+class CBenchmark;
+class CHealth;
+class CInfo;
+class CTransparentStatic;
+
+// Tab indexes of the pages.
+enum PageIndex {
+  kPageBenchmark = 0,
+  kPageInfo,
+  kPageHealth,
+  kPageErrorScan,
+  kPageFolderUsage,
+  kPageErase,
+  kPageFileBenchmark,
+  kPageDiskMonitor,
+  kPageAam,
+  kPageCount
+};
+
+class CMainDialog : public QDialog, private TimerOwner {
+  Q_OBJECT
+
+ public:
+  CMainDialog(DiskSystem& system, const std::string& commandLine, QWidget* parent = nullptr);
+  ~CMainDialog() override;
+
+  // The start-up sequence; false after an early exit (its message is in
+  // startupError()). ended() tells whether the program already ended
+  // during start-up (an unattended Info or Health log with "/QUIT").
+  bool Initialize();
+  const QString& startupError() const { return startupError_; }
+  bool ended() const { return ended_; }
+  bool windowVisible() const { return windowVisible_; }
+
+  // The end of a run reported by a page; 1 when handled, 0 when an
+  // earlier end was.
+  int OnTestDone();
+  // The exit path of the Exit button, Esc and the close box.
+  void ExitProgram();
+
+  const DiskTable& diskTable() const { return table_; }
+  int selectedDisk() const { return selectedDisk_; }
+  const ShellState& shell() const { return shell_; }
+  CDiskPage* page(int index) const { return pages_[index]; }
+  QTabWidget* sheet() const { return sheet_; }
+  const QString& temperatureText() const { return temperatureText_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void reject() override;
+
+ private:
+  void BuildControls();
+  void BuildPages();
+  bool EarlyExit(const QString& message);
+  void OnDiskChanged(int index);
+  void HandDiskToPages();
+  void UpdateTemperatureLabel();
+  std::string PageReport(int function) const;
+  void ShowAbout();
+  void ShowHelp();
+  void LayoutAfterResize(int cx, int cy);
+
+  // TimerOwner for the run guard's refresh timer.
+  int SetTimer(int eventId, int periodMs) override;
+  void KillTimer(int timerId) override;
+
+  DiskSystem& system_;
+  std::string commandLine_;
+  DiskTable table_;
+  int selectedDisk_ = 0;
+  AppSettings settings_;
+  ShellState shell_;
+  bool windowVisible_ = true;
+  bool ended_ = false;
+  QString startupError_;
+  QString temperatureText_;
+
+  QComboBox* diskCombo_ = nullptr;
+  CTransparentStatic* temperatureLabel_ = nullptr;
+  QPushButton* copyTextButton_ = nullptr;
+  QPushButton* copyPictureButton_ = nullptr;
+  QPushButton* savePictureButton_ = nullptr;
+  QPushButton* optionsButton_ = nullptr;
+  QPushButton* trayButton_ = nullptr;
+  QPushButton* exitButton_ = nullptr;
+  QFrame* sheetFrame_ = nullptr;
+  QTabWidget* sheet_ = nullptr;
+  QPixmap thermometer_;
+
+  // Constructed in the order Benchmark, Info, Health, Error Scan, AAM,
+  // Folder Usage, Disk Monitor, Erase, File Benchmark; held by tab index.
+  std::array<CDiskPage*, kPageCount> pages_{};
+  CBenchmark* benchmark_ = nullptr;
+  CInfo* info_ = nullptr;
+  CHealth* health_ = nullptr;
+
+  GuardedWidget guardedExit_;
+  GuardedWidget guardedCombo_;
+  int refreshTimer_ = 0;
+};
+
+}  // namespace kvx

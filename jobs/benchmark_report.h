@@ -1,0 +1,32 @@
+// The Benchmark page's result texts and its text report, built from the
+// same texts the page shows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kvx {
+
+// The six result texts as the page shows them; "" for a result that does
+// not exist (yet).
+struct BenchmarkTexts {
+  std::string minimum;
+  std::string maximum;
+  std::string average;
+  std::string accessTime;
+  std::string burstRate;
+  std::string cpuUsage;
+};
+
+// "%.1f MB/秒" of a rate in KB/s.
+std::string RateText(int32_t kbps);
+// "%.1f ms".
+std::string AccessTimeText(double ms);
+// "%.1f%%" of the mean of the samples; "n/a" when there is no sample.
+std::string CpuUsageText(int32_t sum, int32_t samples);
+
+// The report: a title naming the disk, the mode line and the six labelled
+// results, every line ending in CR LF. mode is kModeRead or kModeWrite.
+std::string BenchmarkReport(const std::string& model, int mode, const BenchmarkTexts& texts);
+
+}  // namespace kvx

@@ -1,0 +1,168 @@
+#include "jobs/speed_graph.h"
+
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+
+#include "app/fill_gradient.h"
+#include "app/qt_colorref.h"
+
+namespace kvx {
+
+namespace {
+
+constexpr int kLabelPoints = 8;
+constexpr int kVerticalLines = 20;  // 5 % of the disk each
+constexpr int kLabelGap = 5;
+constexpr ColorRef kPlotTopColor = Rgb(0, 0, 0);
+constexpr ColorRef kPlotBottomColor = Rgb(64, 64, 64);
+const QColor kFrameColor(0, 0, 0);
+const QColor kMajorColor(112, 112, 112);
+const QColor kMinorColor(64, 64, 64);
+const QColor kLabelColor(0, 0, 0);
+
+enum class Align { Left, Centre, Right };
+
+// A label whose top edge is at top, placed by its left edge, centre or
+// right edge at x.
+void DrawLabel(QPainter& painter, const QString& text, int x, int top, Align align) {
+  const QFontMetrics metrics = painter.fontMetrics();
+  const int width = metrics.horizontalAdvance(text);
+  const int left = align == Align::Left ? x : align == Align::Centre ? x - width / 2 : x - width;
+  painter.drawText(left, top + metrics.ascent(), text);
+}
+
+// Lines run from the first pixel up to, not including, the last, so the
+// grid meets the frame as the template chart does.
+void HorizontalLine(QPainter& painter, int x0, int x1, int y, const QColor& color) {
+  painter.fillRect(x0, y, x1 - x0, 1, color);
+}
+void VerticalLine(QPainter& painter, int x, int y0, int y1, const QColor& color) {
+  painter.fillRect(x, y0, 1, y1 - y0, color);
+}
+
+}  // namespace
+
+CSpeedGraph::CSpeedGraph(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  labelFont_.setFamily(QStringLiteral("Liberation Sans"));
+  labelFont_.setStyleHint(QFont::SansSerif);
+  // 8 points on this device, rounded as MulDiv rounds.
+  labelFont_.setPixelSize((kLabelPoints * logicalDpiY() + 36) / 72);
+}
+
+void CSpeedGraph::Redraw() {
+  Draw();
+  update();
+}
+
+void CSpeedGraph::AddRatePoint(int index, int32_t rateKBps) {
+  EnsurePicture();
+  if (picture_.isNull()) return;
+  const ChartPoint point = RatePoint(plot_, scale_.rate.scaleMaxKBps, index, rateKBps);
+  if (index > 0 && context_) {
+    QPainter painter(&picture_);
+    const ColorRef color = context_->mode == kModeRead ? context_->readColor : context_->writeColor;
+    painter.setPen(QPen(ToQColor(color), 1));
+    painter.drawLine(lastX_, lastY_, point.x, point.y);
+  }
+  lastX_ = point.x;
+  lastY_ = point.y;
+  update();
+}
+
+void CSpeedGraph::AddAccessPoint(int32_t seekSpan, double ms) {
+  EnsurePicture();
+  if (picture_.isNull()) return;
+  const ChartPoint point = AccessPoint(plot_, scale_.scaleMaxMs, seekSpan, ms);
+  // A dot outside the picture is not drawn at all.
+  if (picture_.rect().contains(point.x, point.y))
+    picture_.setPixel(point.x, point.y, ToQColor(dotColor).rgb());
+  update();
+}
+
+void CSpeedGraph::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.drawImage(event->rect(), picture_, event->rect());
+}
+
+// A resize the chart has already been drawn for keeps its picture.
+void CSpeedGraph::resizeEvent(QResizeEvent*) { EnsurePicture(); }
+
+void CSpeedGraph::EnsurePicture() {
+  if (picture_.size() != size()) Draw();
+}
+
+void CSpeedGraph::Draw() {
+  if (size().isEmpty()) {
+    picture_ = QImage();
+    return;
+  }
+  picture_ = QImage(size(), QImage::Format_RGB32);
+  picture_.fill(palette().color(QPalette::Window));
+  {
+    QPainter painter(&picture_);
+    painter.setFont(labelFont_);
+    painter.setPen(kLabelColor);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int textWidth = metrics.horizontalAdvance(QStringLiteral("9999"));
+    const int textHeight = metrics.height();
+    plot_ = PlotArea{textWidth, textHeight, width() - 2 * textWidth, height() - 2 * textHeight};
+
+    const QRect area(plot_.left, plot_.top, plot_.width, plot_.height);
+    FillGradient(painter, area, kPlotTopColor, kPlotBottomColor, kGradientRows);
+    // A 2-pixel frame just outside the plot.
+    const int right = plot_.left + plot_.width;
+    const int bottom = plot_.top + plot_.height;
+    painter.fillRect(plot_.left - 2, plot_.top - 2, plot_.width + 4, 2, kFrameColor);
+    painter.fillRect(plot_.left - 2, bottom, plot_.width + 4, 2, kFrameColor);
+    painter.fillRect(plot_.left - 2, plot_.top, 2, plot_.height, kFrameColor);
+    painter.fillRect(right, plot_.top, 2, plot_.height, kFrameColor);
+
+    scale_ = ComputeSpeedScale(dataMaxKBps, msPreferred);
+    DrawGrid(painter, textHeight);
+    DrawLabel(painter, QStringLiteral("MB/秒"), plot_.left, plot_.top - textHeight, Align::Left);
+    DrawLabel(painter, QStringLiteral("ms"), right, plot_.top - textHeight, Align::Right);
+  }
+  if (replay && context_) {
+    for (int i = 0; i < context_->rateCount; ++i) AddRatePoint(i, context_->rates[i]);
+    for (int k = 0; k < context_->accessCount; ++k)
+      AddAccessPoint(context_->seekSpan[k], context_->accessMs[k]);
+  }
+}
+
+void CSpeedGraph::DrawGrid(QPainter& painter, int textHeight) {
+  const int right = plot_.left + plot_.width;
+  const int bottom = plot_.top + plot_.height;
+
+  for (int k = 0; k <= kVerticalLines; ++k) {
+    const int x = plot_.left + k * plot_.width / kVerticalLines;
+    if (k % 2 == 1) {
+      VerticalLine(painter, x, plot_.top, bottom + 1, kMinorColor);
+      continue;
+    }
+    QString label = QString::number(5 * k);
+    if (k == kVerticalLines) label += QLatin1Char('%');
+    DrawLabel(painter, label, x, bottom, Align::Centre);
+    VerticalLine(painter, x, plot_.top, bottom + 2, kMajorColor);
+  }
+
+  const int lines = scale_.rate.gridLines;
+  const std::vector<std::string> rateLabels = RateLabels(scale_.rate);
+  const std::vector<std::string> msLabels = MsLabels(scale_);
+  for (int j = 0; j < lines; ++j) {
+    const int y = static_cast<int>(static_cast<double>(plot_.height) * j / lines + plot_.top);
+    const int odd = j % 2;
+    if (!odd) {
+      const int top = y - textHeight / 2;
+      DrawLabel(painter, QString::fromStdString(rateLabels[j / 2]), plot_.left - kLabelGap, top,
+                Align::Right);
+      DrawLabel(painter, QString::fromStdString(msLabels[j / 2]), right + kLabelGap, top,
+                Align::Left);
+    }
+    HorizontalLine(painter, plot_.left - 2 + odd, right + 3 - odd, y, odd ? kMinorColor : kMajorColor);
+  }
+}
+
+}  // namespace kvx

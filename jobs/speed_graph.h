@@ -1,0 +1,70 @@
+// The Benchmark page's chart: the transfer-rate curve against MB/s on the
+// left and the access-time dots against milliseconds on the right, over
+// 0 to 100 % of the disk.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+
+#include "app/colorref.h"
+#include "jobs/benchmark_context.h"
+#include "jobs/chart_scale.h"
+
+namespace kvx {
+
+class CSpeedGraph : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CSpeedGraph(QWidget* parent = nullptr);
+
+  // The run record whose samples the chart draws.
+  void SetContext(const BenchmarkContext* context) { context_ = context; }
+
+  // The full draw: background, frame, grids, scales, labels and, with
+  // replay, every stored sample; then shown.
+  void Redraw();
+  // Draws the curve segment that ends at sample index (0 to 199).
+  void AddRatePoint(int index, int32_t rateKBps);
+  // Draws one dot; accesses slower than the scale land above the plot or
+  // outside the chart.
+  void AddAccessPoint(int32_t seekSpan, double ms);
+
+  // The largest rate the scale must hold; the page sets it at a new maximum.
+  int32_t dataMaxKBps = 20000;
+  // The preferred top of the millisecond scale.
+  int32_t msPreferred = 50;
+  ColorRef dotColor = Rgb(255, 255, 0);
+  // Whether a full draw also draws the stored samples.
+  bool replay = false;
+
+  // What the last full draw computed.
+  int64_t scaleMaxKBps() const { return scale_.rate.scaleMaxKBps; }
+  int scaleMaxMs() const { return scale_.scaleMaxMs; }
+  PlotArea plot() const { return plot_; }
+  // The labels' font.
+  const QFont& labelFont() const { return labelFont_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Draw();
+  void DrawGrid(QPainter& painter, int textHeight);
+  // A backing image of the chart's size, drawn in full when it is new.
+  void EnsurePicture();
+
+  const BenchmarkContext* context_ = nullptr;
+  QImage picture_;
+  QFont labelFont_;
+  SpeedScale scale_;
+  PlotArea plot_;
+  int lastX_ = 0;
+  int lastY_ = 0;
+};
+
+}  // namespace kvx

@@ -1,0 +1,112 @@
+#include "pages/health_page.h"
+
+#include <QLabel>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/dialog_layout.h"
+#include "app/qt_colorref.h"
+#include "disk/ata_channel.h"
+#include "pages/health_report.h"
+#include "pages/styled_list.h"
+
+namespace kvx {
+namespace {
+
+// Template 142, dialog units.
+constexpr ControlRect kListRect{0, 0, 357, 182};          // 1017
+constexpr ControlRect kPowerOnLabelRect{4, 187, 46, 8};   // 1098
+constexpr ControlRect kPowerOnRect{52, 187, 120, 8};      // 1044
+constexpr ControlRect kHealthLabelRect{4, 199, 46, 8};    // 1099
+constexpr ControlRect kHealthRect{52, 199, 120, 8};       // 1045
+
+QLabel* BoldValue(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  QFont font = DialogFont();
+  font.setBold(true);
+  label->setFont(font);
+  return label;
+}
+
+}  // namespace
+
+CHealth::CHealth(ShellState& shell, QWidget* parent) : CDiskPage(shell, kResizeHealth, parent) {
+  list_ = new CStyledListCtrl(this);
+  list_->setObjectName(QStringLiteral("attributeList"));
+  for (int c = 0; c < kHealthColumnCount; ++c) {
+    const HealthColumn& column = kHealthColumns[c];
+    list_->InsertColumn(c, QString::fromUtf8(column.heading), Qt::AlignLeft, column.width);
+    if (column.background) {
+      list_->SetColumnBkColor(c, *column.background);
+      list_->SetColumnStyle(c, kFormatBkColor);
+    }
+  }
+  powerOnLabel_ = new QLabel(QStringLiteral("通电时间："), this);
+  healthLabel_ = new QLabel(QStringLiteral("健康状态："), this);
+  powerOn_ = BoldValue(this);
+  health_ = BoldValue(this);
+  Place(list_, kListRect);
+  Place(powerOnLabel_, kPowerOnLabelRect);
+  Place(powerOn_, kPowerOnRect);
+  Place(healthLabel_, kHealthLabelRect);
+  Place(health_, kHealthRect);
+  ShowTexts();
+}
+
+void CHealth::Refresh(bool rebuild) {
+  if (rebuild) list_->DeleteAllItems();
+  HealthView view;
+  SendCmdOutImage values{}, thresholds{};
+  if (drive_ && drive_->featSmart == 1 && ReadSmartData(*drive_, values, thresholds))
+    view = BuildHealthView(ParseSmartAttributes(values, thresholds));
+
+  for (size_t i = 0; i < view.rows.size(); ++i) {
+    const HealthRow& row = view.rows[i];
+    const int r = static_cast<int>(i);
+    if (rebuild) list_->InsertItem(r, QString::fromStdString(row.cells[0]));
+    // Without rebuild a row the list lacks is left out.
+    for (int c = 1; c < kHealthColumnCount; ++c)
+      list_->SetItemText(r, c, QString::fromStdString(row.cells[c]));
+    if (const auto format = RowFormatFor(row.status)) {
+      list_->SetRowBkColor(r, format->bkColor);
+      list_->SetRowStyle(r, format->flags);
+    }
+  }
+  // Ten-digit raw values and the longest names need more than the widths given.
+  for (int c = 0; c < kHealthColumnCount; ++c) {
+    list_->resizeColumnToContents(c);
+    list_->setColumnWidth(c, std::max(kHealthColumns[c].width, list_->columnWidth(c)));
+  }
+  powerOnText_ = view.powerOnText;
+  healthText_ = view.healthText;
+  if (view.healthColor) healthColor_ = *view.healthColor;
+  ShowTexts();
+}
+
+void CHealth::ShowTexts() {
+  powerOn_->setText(QString::fromStdString(powerOnText_));
+  health_->setText(QString::fromStdString(healthText_));
+  QPalette palette = health_->palette();
+  palette.setColor(QPalette::WindowText, ToQColor(healthColor_));
+  health_->setPalette(palette);
+}
+
+void CHealth::AppendReport(std::string& report) {
+  std::vector<HealthRowTexts> rows(list_->ItemCount());
+  for (int r = 0; r < list_->ItemCount(); ++r)
+    for (int c = 0; c < kHealthColumnCount; ++c) rows[r][c] = list_->ItemText(r, c).toStdString();
+  report += HealthReport(drive_ ? drive_->model : std::string(), rows, powerOnText_, healthText_);
+}
+
+void CHealth::RelayoutControls() {
+  const int dx = resize.growX, dy = resize.growY;
+  MoveByGrowth(list_, dx, dy, 2, kGrowWidth | kGrowHeight);
+  MoveByGrowth(powerOn_, dx, dy, 3, kGrowWidth);
+  MoveByGrowth(powerOnLabel_, dx, dy, 3, kGrowWidth);
+  MoveByGrowth(health_, dx, dy, 3, 0);
+  MoveByGrowth(healthLabel_, dx, dy, 3, 0);
+  TakeGrowth();
+}
+
+}  // namespace kvx

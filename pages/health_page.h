@@ -1,0 +1,53 @@
+// The Health tab: the selected drive's SMART attributes in a colour-coded
+// list, its power-on count and the verdict.
+#pragma once
+
+#include <string>
+
+#include "app/colorref.h"
+#include "app/disk_page.h"
+#include "disk/drive_record.h"
+
+class QLabel;
+
+namespace kvx {
+
+class CStyledListCtrl;
+
+class CHealth : public CDiskPage {
+  Q_OBJECT
+
+ public:
+  explicit CHealth(ShellState& shell, QWidget* parent = nullptr);
+
+  // The disk the next Refresh reads; the record outlives the page's use of it.
+  void SetDisk(DriveRecord* drive) { drive_ = drive; }
+  // Reads the SMART data. With rebuild the rows are made anew; without,
+  // the existing rows get new values and rows that fail or warn now are
+  // coloured (a colour is never taken away).
+  void Refresh(bool rebuild);
+
+  // Appends the page's report to report.
+  void AppendReport(std::string& report) override;
+  // The list grows; the texts below it move down.
+  void RelayoutControls() override;
+
+  // The verdict's text colour; the window text colour until the first verdict.
+  ColorRef healthColor() const { return healthColor_; }
+
+ private:
+  void ShowTexts();
+
+  DriveRecord* drive_ = nullptr;
+  std::string powerOnText_;
+  std::string healthText_;
+  ColorRef healthColor_ = kWindowTextColor;
+
+  CStyledListCtrl* list_ = nullptr;
+  QLabel* powerOnLabel_ = nullptr;  // 1098
+  QLabel* powerOn_ = nullptr;       // 1044
+  QLabel* healthLabel_ = nullptr;   // 1099
+  QLabel* health_ = nullptr;        // 1045
+};
+
+}  // namespace kvx

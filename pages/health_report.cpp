@@ -1,0 +1,78 @@
+#include "pages/health_report.h"
+
+#include <algorithm>
+
+#include "app/gbk_text.h"
+
+namespace kvx {
+namespace {
+
+constexpr size_t kMinColumnWidth = 9;  // GBK bytes
+constexpr size_t kColumnGap = 2;
+constexpr size_t kCellTextMax = 99;  // bytes of a cell the report takes
+constexpr const char* kCrLf = "\r\n";
+
+}  // namespace
+
+const std::array<HealthColumn, kHealthColumnCount> kHealthColumns = {{
+    {"ID", 190, Rgb(224, 224, 224)},
+    {"当前", 55, std::nullopt},
+    {"最差", 55, Rgb(240, 240, 240)},
+    {"门限值", 70, std::nullopt},
+    {"数据", 60, Rgb(240, 240, 240)},
+    {"状态", 50, std::nullopt},
+}};
+
+HealthView BuildHealthView(const std::vector<SmartAttribute>& attributes) {
+  HealthView view;
+  for (const SmartAttribute& a : attributes) {
+    HealthRow row;
+    row.status = EvaluateAttribute(a.id, a.worst, a.threshold, a.raw);
+    row.cells = {AttributeRowLabel(a.id), std::to_string(a.current), std::to_string(a.worst),
+                 std::to_string(a.threshold), std::to_string(a.raw), StatusText(row.status)};
+    view.rows.push_back(std::move(row));
+  }
+  view.powerOnText = PowerOnText(attributes);
+  const AttributeStatus verdict = OverallHealth(attributes);
+  view.healthText = StatusText(verdict);
+  view.healthColor = verdict == AttributeStatus::Failed ? kHealthFailedColor : kHealthOkColor;
+  return view;
+}
+
+std::optional<CellFormat> RowFormatFor(AttributeStatus status) {
+  switch (status) {
+    case AttributeStatus::Failed:
+      return CellFormat{kFormatBkColor | kFormatBold, 0, kFailedRowColor};
+    case AttributeStatus::OkWithWarning:
+      return CellFormat{kFormatBkColor, 0, kWarningRowColor};
+    case AttributeStatus::Ok:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::string HealthReport(const std::string& model, const std::vector<HealthRowTexts>& rows,
+                         const std::string& powerOnText, const std::string& healthText) {
+  std::vector<HealthRowTexts> cells = rows;
+  std::array<size_t, kHealthColumnCount> width;
+  width.fill(kMinColumnWidth);
+  for (HealthRowTexts& row : cells)
+    for (int c = 0; c < kHealthColumnCount; ++c) {
+      row[c] = CutToGbkWidth(row[c], kCellTextMax);
+      width[c] = std::max(width[c], GbkWidth(row[c]) + kColumnGap);
+    }
+
+  std::string r = "Korvex Pro: " + model + " 健康" + kCrLf + kCrLf;
+  for (int c = 0; c < kHealthColumnCount; ++c) r += PadToGbkWidth(kHealthColumns[c].heading, width[c]);
+  r += kCrLf;
+  for (const HealthRowTexts& row : cells) {
+    for (int c = 0; c < kHealthColumnCount; ++c) r += PadToGbkWidth(row[c], width[c]);
+    r += kCrLf;
+  }
+  r += kCrLf;
+  r += "通电时间              ：" + powerOnText + kCrLf;
+  r += "健康状态              ：" + healthText + kCrLf;
+  return r;
+}
+
+}  // namespace kvx

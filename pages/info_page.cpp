@@ -1,0 +1,187 @@
+#include "pages/info_page.h"
+
+#include <QCheckBox>
+#include <QFileIconProvider>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <optional>
+
+#include "app/dialog_layout.h"
+#include "disk/disk_enumeration.h"
+
+namespace kvx {
+namespace {
+
+// Template 141, dialog units.
+constexpr ControlRect kVolumeListRect{0, 0, 357, 78};
+constexpr ControlRect kIdentityGroupRect{0, 80, 357, 60};   // 1089
+constexpr ControlRect kFeatureGroupRect{0, 142, 357, 68};  // 1090 "支持特性"
+constexpr int kFeatureColumns[] = {8, 95, 182, 269};
+constexpr int kFeatureTop = 154;
+constexpr int kFeatureStep = 13;
+constexpr int kFeatureWidth = 84;
+constexpr int kFeatureHeight = 10;
+
+struct ValueField {
+  const char* label;
+  ControlRect labelRect;
+  ControlRect valueRect;
+  std::string InfoTexts::*text;
+};
+const ValueField kValueFields[] = {
+    {"固件版本：", {8, 90, 44, 8}, {52, 90, 104, 8}, &InfoTexts::firmware},    // 1091 / 1017
+    {"序列号：", {8, 102, 44, 8}, {52, 102, 104, 8}, &InfoTexts::serial},      // 1092 / 1003
+    {"容量：", {8, 114, 44, 8}, {52, 114, 104, 8}, &InfoTexts::capacity},      // 1093 / 1019
+    {"缓存：", {8, 126, 44, 8}, {52, 126, 104, 8}, &InfoTexts::buffer},        // 1094 / 1018
+    {"标准：", {172, 90, 30, 8}, {202, 90, 147, 8}, &InfoTexts::standard},     // 1095 / 1023
+    {"支持：", {172, 102, 30, 8}, {202, 102, 147, 8}, &InfoTexts::supported},  // 1096 / 1020
+    {"目前：", {172, 114, 30, 8}, {202, 114, 147, 8}, &InfoTexts::current},    // 1097 / 1021
+};
+
+Qt::Alignment AlignmentOf(ColumnAlign align) {
+  switch (align) {
+    case ColumnAlign::Right:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case ColumnAlign::Centre:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    case ColumnAlign::Left:
+      break;
+  }
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+Qt::CheckState BoxState(int32_t flag) {
+  return flag == 1 ? Qt::Checked : flag == -1 ? Qt::Unchecked : Qt::PartiallyChecked;
+}
+
+// A three-state box that shows a flag: a click or a key leaves it as it is.
+class FeatureBox : public QCheckBox {
+ public:
+  FeatureBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+    setTristate(true);
+    setCheckState(Qt::PartiallyChecked);
+  }
+
+ protected:
+  void nextCheckState() override {}
+};
+
+QFont BoldDialogFont() {
+  QFont font = DialogFont();
+  font.setBold(true);
+  return font;
+}
+
+}  // namespace
+
+CInfo::CInfo(ShellState& shell, QWidget* parent) : CDiskPage(shell, kResizeInfo, parent) {
+  BuildVolumeList();
+
+  groups_[0] = new QGroupBox(this);
+  groups_[1] = new QGroupBox(QStringLiteral("支持特性"), this);
+  Place(groups_[0], kIdentityGroupRect);
+  Place(groups_[1], kFeatureGroupRect);
+
+  const QFont bold = BoldDialogFont();
+  for (size_t i = 0; i < std::size(kValueFields); ++i) {
+    const ValueField& f = kValueFields[i];
+    auto* label = new QLabel(QString::fromUtf8(f.label), this);
+    values_[i] = new QLabel(this);
+    values_[i]->setFont(bold);
+    values_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Place(label, f.labelRect);
+    Place(values_[i], f.valueRect);
+    followBottom_.push_back(label);
+    followBottom_.push_back(values_[i]);
+  }
+
+  for (int i = 0; i < kInfoFeatureCount; ++i) {
+    QCheckBox* box = new FeatureBox(QString::fromUtf8(kInfoFeatures[i].boxText), this);
+    Place(box, {kFeatureColumns[i / 4], kFeatureTop + kFeatureStep * (i % 4), kFeatureWidth,
+                kFeatureHeight});
+    boxes_[i] = box;
+    followBottom_.push_back(box);
+  }
+}
+
+void CInfo::BuildVolumeList() {
+  volumes_ = new QTreeWidget(this);
+  volumes_->setObjectName(QStringLiteral("volumeList"));
+  volumes_->setRootIsDecorated(false);
+  volumes_->setItemsExpandable(false);
+  volumes_->setUniformRowHeights(true);
+  volumes_->setAllColumnsShowFocus(true);
+  volumes_->setIconSize(QSize(16, 16));
+  volumes_->setColumnCount(kVolumeColumnCount);
+  QStringList headings;
+  for (const VolumeColumn& c : kVolumeColumns) headings << QString::fromUtf8(c.heading);
+  volumes_->setHeaderLabels(headings);
+  volumes_->header()->setStretchLastSection(false);
+  volumes_->header()->setSectionsMovable(false);
+  for (int c = 0; c < kVolumeColumnCount; ++c) {
+    volumes_->headerItem()->setTextAlignment(c, AlignmentOf(kVolumeColumns[c].align));
+    volumes_->setColumnWidth(c, kVolumeColumns[c].width);
+  }
+  Place(volumes_, kVolumeListRect);
+
+  // Mounted volumes show the drive picture, the others the same greyed.
+  driveIcon_ = QFileIconProvider().icon(QAbstractFileIconProvider::Drive);
+  if (driveIcon_.isNull()) driveIcon_ = QIcon(QStringLiteral(":/tabs/info.svg"));
+  unmountedIcon_ = QIcon(driveIcon_.pixmap(volumes_->iconSize(), QIcon::Disabled));
+}
+
+void CInfo::Refresh() {
+  if (!drive_) return;
+  texts_ = BuildInfoTexts(*drive_);
+  for (int i = 0; i < kInfoFeatureCount; ++i)
+    boxes_[i]->setCheckState(BoxState(drive_->*kInfoFeatures[i].flag));
+
+  rows_.clear();
+  volumes_->clear();
+  for (const VolumeEntry& v : drive_->volumes) {
+    std::optional<VolumeSpace> space;
+    int64_t total = 0, free = 0;
+    if (!v.mountPoint.empty() && shell_.system &&
+        GetVolumeSpaceMiB(*shell_.system, v.mountPoint, total, free))
+      space = VolumeSpace{total, free};
+    rows_.push_back(BuildVolumeRow(v, space));
+
+    auto* item = new QTreeWidgetItem(volumes_);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setIcon(0, v.mountPoint.empty() ? unmountedIcon_ : driveIcon_);
+    for (int c = 0; c < kVolumeColumnCount; ++c) {
+      item->setText(c, QString::fromStdString(rows_.back()[c]));
+      item->setTextAlignment(c, AlignmentOf(kVolumeColumns[c].align));
+    }
+  }
+  // A mount point is longer than the drive letter the widths were made for.
+  for (int c = 0; c < kVolumeColumnCount; ++c) {
+    volumes_->resizeColumnToContents(c);
+    volumes_->setColumnWidth(c, std::max(kVolumeColumns[c].width, volumes_->columnWidth(c)));
+  }
+  ShowTexts();
+}
+
+void CInfo::ShowTexts() {
+  for (size_t i = 0; i < std::size(kValueFields); ++i)
+    values_[i]->setText(QString::fromStdString(texts_.*kValueFields[i].text));
+}
+
+void CInfo::AppendReport(std::string& report) {
+  static const DriveRecord kNoDisk;
+  report = InfoReport(drive_ ? *drive_ : kNoDisk, texts_, rows_);
+}
+
+void CInfo::RelayoutControls() {
+  const int dx = resize.growX, dy = resize.growY;
+  MoveByGrowth(volumes_, dx, dy, 2, kGrowWidth | kGrowHeight);
+  for (QGroupBox* g : groups_) MoveByGrowth(g, dx, dy, 3, kGrowWidth);
+  for (QWidget* w : followBottom_) MoveByGrowth(w, dx, dy, 3, 0);
+  TakeGrowth();
+}
+
+}  // namespace kvx

@@ -1,0 +1,135 @@
+#include "pages/info_report.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "app/gbk_text.h"
+
+namespace kvx {
+namespace {
+
+constexpr int32_t kKiB = 1024;
+constexpr int32_t kMiB = 1024 * 1024;
+constexpr uint64_t kMegabyteFormLimit = 2097152;  // 1 GiB in 512-byte sectors
+constexpr size_t kHeadingWidth = 14;              // heading and blanks, in GBK bytes
+constexpr size_t kCellTextMax = 99;               // bytes of a cell the report takes
+constexpr const char* kCrLf = "\r\n";
+
+// printf's "%.Nf" as the C locale writes it, whatever locale the process runs in.
+std::string Fixed(double value, int precision) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                    std::chars_format::fixed, precision);
+  return std::string(buffer, result.ptr);
+}
+
+std::string Mebibytes(int64_t mib) { return std::to_string(mib) + " MB"; }
+
+std::string SerialText(uint32_t serial) {
+  if (serial == 0) return {};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X-%04X", serial >> 16, serial & 0xFFFF);
+  return text;
+}
+
+// 100 - free * 100 / total; a volume too small to have a whole MiB has no share.
+std::string UsedShareText(const VolumeSpace& space) {
+  if (space.totalMiB <= 0) return "n/a";
+  const double used =
+      100.0 - static_cast<double>(space.freeMiB) * 100.0 / static_cast<double>(space.totalMiB);
+  return Fixed(used, 0) + "%";
+}
+
+}  // namespace
+
+const std::array<InfoFeature, kInfoFeatureCount> kInfoFeatures = {{
+    {"S.M.A.R.T", "S.M.A.R.T                    : ", &DriveRecord::featSmart},
+    {"48位寻址", "48-bit Address               : ", &DriveRecord::feat48BitLba},
+    {"预先读取", "Read Look-Ahead              : ", &DriveRecord::featLookAhead},
+    {"写入缓存", "Write Cache                  : ", &DriveRecord::featWriteCache},
+    {"主保护区域", "Host Protected Area          : ", &DriveRecord::featHpa},
+    {"设备配置覆盖", "Device Configuration Overlay : ", &DriveRecord::featDco},
+    {"固件升级", "Firmware Upgradable          : ", &DriveRecord::featMicrocode},
+    {"自动噪音管理", "Automatic Acoustic Management: ", &DriveRecord::featAam},
+    {"电源管理", "Power Management             : ", &DriveRecord::featPowerMgmt},
+    {"高级电源管理", "Advanced Power Management    : ", &DriveRecord::featApm},
+    {"接口电源管理", "Interface Power Management   : ", &DriveRecord::featHipm},
+    {"待机时通电", "Power-up in Standby          : ", &DriveRecord::featPuis},
+    {"安全模式", "Security Mode                : ", &DriveRecord::featSecurity},
+    {"原生指令序列 (NCQ)", "Native Command Queuing (NCQ) : ", &DriveRecord::featNcq},
+}};
+
+const std::array<VolumeColumn, kVolumeColumnCount> kVolumeColumns = {{
+    {"卷标", ColumnAlign::Left, 120},
+    {"容量", ColumnAlign::Right, 75},
+    {"剩余", ColumnAlign::Right, 75},
+    {"占用", ColumnAlign::Right, 55},
+    {"文件系统", ColumnAlign::Centre, 70},
+    {"序列号", ColumnAlign::Centre, 70},
+}};
+
+std::string BufferText(int32_t bufferBytes) {
+  if (bufferBytes == 0) return "n/a";
+  if (bufferBytes % kKiB != 0) return std::to_string(bufferBytes) + " 字节";
+  if (bufferBytes % kMiB != 0) return std::to_string(bufferBytes / kKiB) + " KB";
+  return std::to_string(bufferBytes / kMiB) + " MB";
+}
+
+std::string CapacityText(uint64_t sectorCount) {
+  const double sectors = static_cast<double>(sectorCount);
+  if (sectorCount <= kMegabyteFormLimit)
+    return std::to_string(sectorCount >> 11) + " MB (~" + Fixed(sectors * 0.000512, 1) + " MB)";
+  return Fixed(sectors / 2097152.0, 1) + " GB (~" + Fixed(sectors * 5.12e-7, 1) + " GB)";
+}
+
+InfoTexts BuildInfoTexts(const DriveRecord& record) {
+  return {record.firmware,
+          record.serial,
+          CapacityText(record.sectorCount),
+          BufferText(record.bufferBytes),
+          record.standardText,
+          record.supportedModeText,
+          record.currentModeText};
+}
+
+VolumeRowTexts BuildVolumeRow(const VolumeEntry& volume, const std::optional<VolumeSpace>& space) {
+  VolumeRowTexts row;
+  // A one-byte label stands right before the bracket, a longer one a blank apart.
+  std::string name = volume.label;
+  if (name.size() > 1) name += ' ';
+  row[0] = volume.mountPoint.empty() ? name : name + "(" + volume.mountPoint + ")";
+  if (volume.sizeMiB > 0) row[1] = Mebibytes(volume.sizeMiB);
+  if (!volume.mountPoint.empty() && space) {
+    row[1] = Mebibytes(space->totalMiB);
+    row[2] = Mebibytes(space->freeMiB);
+    row[3] = UsedShareText(*space);
+  }
+  row[4] = volume.fileSystem;
+  row[5] = SerialText(volume.serialNumber);
+  return row;
+}
+
+std::string InfoReport(const DriveRecord& record, const InfoTexts& texts,
+                       const std::vector<VolumeRowTexts>& rows) {
+  std::string r = "Korvex Pro: " + record.model + " Information" + kCrLf + kCrLf;
+  const std::pair<const char*, const std::string*> values[] = {
+      {"Firmware version : ", &texts.firmware}, {"Serial number    : ", &texts.serial},
+      {"Capacity         : ", &texts.capacity}, {"Buffer size      : ", &texts.buffer},
+      {"Standard         : ", &texts.standard}, {"Supported mode   : ", &texts.supported},
+      {"Current mode     : ", &texts.current},
+  };
+  for (const auto& [label, value] : values) r += label + *value + kCrLf;
+  r += kCrLf;
+  for (const InfoFeature& f : kInfoFeatures)
+    r += std::string(f.reportLabel) + (record.*f.flag == 1 ? "yes" : "no") + kCrLf;
+  r += kCrLf;
+  for (const VolumeRowTexts& row : rows) {
+    for (int c = 0; c < kVolumeColumnCount; ++c)
+      r += PadToGbkWidth(kVolumeColumns[c].heading, kHeadingWidth) + ": " +
+           CutToGbkWidth(row[c], kCellTextMax) + kCrLf;
+    r += kCrLf;
+  }
+  return r;
+}
+
+}  // namespace kvx

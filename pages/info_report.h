@@ -1,0 +1,68 @@
+// Every text of the Info page and its English report, built from the
+// drive's record.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "disk/drive_record.h"
+
+namespace kvx {
+
+// The seven value fields of the page.
+struct InfoTexts {
+  std::string firmware;
+  std::string serial;
+  std::string capacity;
+  std::string buffer;
+  std::string standard;
+  std::string supported;
+  std::string current;
+};
+
+// One supported-feature box: its caption, its report label and its flag.
+struct InfoFeature {
+  const char* boxText;
+  const char* reportLabel;
+  int32_t DriveRecord::*flag;
+};
+inline constexpr int kInfoFeatureCount = 14;
+extern const std::array<InfoFeature, kInfoFeatureCount> kInfoFeatures;
+
+// The volume list's columns.
+inline constexpr int kVolumeColumnCount = 6;
+enum class ColumnAlign { Left, Right, Centre };
+struct VolumeColumn {
+  const char* heading;
+  ColumnAlign align;
+  int width;  // pixels
+};
+extern const std::array<VolumeColumn, kVolumeColumnCount> kVolumeColumns;
+using VolumeRowTexts = std::array<std::string, kVolumeColumnCount>;
+
+// The space of a mounted volume, in MiB.
+struct VolumeSpace {
+  int64_t totalMiB = 0;
+  int64_t freeMiB = 0;
+};
+
+// "n/a", "%d 字节", "%d KB" or "%d MB", the largest unit that divides it.
+std::string BufferText(int32_t bufferBytes);
+// "%d MB (~%.1f MB)" up to 2097152 sectors, else "%.1f GB (~%.1f GB)";
+// binary first, decimal second.
+std::string CapacityText(uint64_t sectorCount);
+InfoTexts BuildInfoTexts(const DriveRecord& record);
+
+// A volume's six cells; space is the free-space reading of a mounted
+// volume, none when it is not mounted or the reading failed.
+VolumeRowTexts BuildVolumeRow(const VolumeEntry& volume, const std::optional<VolumeSpace>& space);
+
+// The report: the model, the seven values, the fourteen features and a
+// block per volume row, every line ending in CR LF.
+std::string InfoReport(const DriveRecord& record, const InfoTexts& texts,
+                       const std::vector<VolumeRowTexts>& rows);
+
+}  // namespace kvx

@@ -1,0 +1,132 @@
+// The Benchmark page over an in-memory disk: the read-error box, a run too
+// short for a CPU sample, closing during a run, and the relayout.
+#include "jobs/benchmark_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QRadioButton>
+#include <QTest>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "jobs/speed_graph.h"
+#include "tests/fakes/fake_disk.h"
+#include "tests/fakes/temp_tree.h"
+#include "tests/gui/benchmark_page_rig.h"
+
+namespace kvx {
+namespace {
+
+using test::BenchmarkPageRig;
+using test::FakeDisk;
+
+constexpr uint64_t kSectors = 200 * 64;  // 64 sectors, four 8 KB blocks, per sample
+
+struct FakeDrive {
+  // A slow drive takes a millisecond a transfer, so a run lasts seconds.
+  explicit FakeDrive(bool slow = false) {
+    if (slow) {
+      fake->onTransfer = [](const FakeDisk::Transfer&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      };
+    }
+    record.handle = fake;
+    record.devicePath = "/dev/fake";
+    record.model = "FAKE DISK";
+    record.sectorCount = kSectors;
+    record.bytesPerSector = 512;
+  }
+  std::shared_ptr<FakeDisk> fake = std::make_shared<FakeDisk>(kSectors, 512);
+  DriveRecord record;
+};
+
+TEST(BenchmarkPage, ReadErrorShowsTheBoxAndEndsTheRunWithTheSamplesSoFar) {
+  FakeDrive drive;
+  drive.fake->FailReads(57 * 64 * 512, 58 * 64 * 512 - 1);
+  BenchmarkPageRig rig(&drive.record);
+  testing::internal::CaptureStderr();
+  rig.page.startButton()->click();
+  ASSERT_TRUE(rig.WaitForDone());
+  EXPECT_NE(std::string::npos,
+            testing::internal::GetCapturedStderr().find("读取错误！ \n测试中止。"));
+
+  EXPECT_EQ(57, rig.page.runRecord().rateCount);
+  const BenchmarkTexts& t = rig.page.texts();
+  EXPECT_FALSE(t.minimum.empty());
+  EXPECT_FALSE(t.maximum.empty());
+  for (const std::string* skipped : {&t.average, &t.accessTime, &t.burstRate, &t.cpuUsage})
+    EXPECT_EQ("", *skipped);
+  EXPECT_EQ(1, rig.done);
+  EXPECT_TRUE(rig.GuardReleased());
+  EXPECT_TRUE(rig.page.readButton()->isEnabled());
+  EXPECT_TRUE(rig.page.writeButton()->isEnabled());
+}
+
+// A transfer-rate phase shorter than the 300 ms sampling period leaves no
+// CPU sample: the text is "n/a", not a quotient of zeros.
+TEST(BenchmarkPage, RunShorterThanOneCpuPeriodShowsNa) {
+  FakeDrive drive;
+  BenchmarkPageRig rig(&drive.record);
+  rig.page.startButton()->click();
+  ASSERT_TRUE(rig.WaitForDone());
+  const BenchmarkTexts& t = rig.page.texts();
+  EXPECT_EQ("n/a", t.cpuUsage);
+  for (const std::string* shown : {&t.minimum, &t.maximum, &t.average, &t.accessTime, &t.burstRate})
+    EXPECT_FALSE(shown->empty());
+  EXPECT_EQ(800, rig.page.runRecord().accessCount);
+}
+
+// The program's exit during a run: the worker, even one waiting for its
+// report to be handled, is stopped and joined, nothing more is reported,
+// and the governor the test switched is set back.
+TEST(BenchmarkPage, StopWorkersEndsARunningWorker) {
+  FakeDrive drive(true);
+  BenchmarkPageRig rig(&drive.record);
+  test::TempTree sys;
+  const std::string policy = "devices/system/cpu/cpufreq/policy0/";
+  sys.Write(policy + "scaling_governor", "powersave\n");
+  sys.Write(policy + "scaling_available_governors", "performance powersave\n");
+  SetPowerSchemeRoot(sys.root());
+  auto governor = [&] {
+    std::string name;
+    std::ifstream(sys.Path(policy + "scaling_governor")) >> name;
+    return name;
+  };
+  rig.page.startButton()->click();
+  EXPECT_EQ("performance", governor());
+  ASSERT_TRUE(test::WaitUntil([&] { return rig.page.runRecord().rateCount > 3; }, 10000));
+  // Not handling events for a while leaves the worker blocked in a report.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto start = std::chrono::steady_clock::now();
+  rig.page.StopWorkers();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(0, rig.done);
+  // Only the drive and its record hold the disk now: the run's copy is gone.
+  EXPECT_EQ(2, drive.fake.use_count());
+  EXPECT_EQ("powersave", governor());
+  QTest::qWait(50);
+  EXPECT_EQ(0, rig.done);
+  SetPowerSchemeRoot("/nonexistent-kvx-sys");
+}
+
+TEST(BenchmarkPage, RelayoutGrowsTheChartAndMovesTheRightColumn) {
+  BenchmarkPageRig rig(nullptr);
+  CBenchmark& page = rig.page;
+  const QRect chart = page.chart()->geometry();
+  const QRect start = page.startButton()->geometry();
+  const QRect write = page.writeButton()->geometry();
+  page.resize = PageResizeState{600, 500, 40, 30};
+  page.RelayoutControls();
+  EXPECT_EQ(chart.adjusted(0, 0, 40, 30), page.chart()->geometry());
+  EXPECT_EQ(start.translated(40, 0), page.startButton()->geometry());
+  EXPECT_EQ(write.translated(40, 0), page.writeButton()->geometry());
+  EXPECT_EQ(640, page.resize.baseWidth);
+  EXPECT_EQ(530, page.resize.baseHeight);
+  EXPECT_EQ(0, page.resize.growX);
+  EXPECT_EQ(0, page.resize.growY);
+}
+
+}  // namespace
+}  // namespace kvx

@@ -1,0 +1,263 @@
+// The main window's start-up, disk hand-over and resizing, offscreen.
+#include "app/main_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/message_box.h"
+#include "jobs/benchmark_page.h"
+#include "jobs/power_scheme.h"
+#include "tests/gui/benchmark_page_rig.h"
+#include "tests/fakes/fake_ata_device.h"
+#include "tests/fakes/fake_disk.h"
+#include "tests/fakes/fake_disk_system.h"
+#include "tests/fakes/temp_tree.h"
+#include "tests/gui/screenshot.h"
+
+namespace kvx {
+namespace {
+
+using test::FakeAtaDevice;
+using test::FakeDisk;
+using test::FakeDiskSystem;
+using test::LoadHexDump;
+
+// Settings come from a scratch XDG directory; boxes go to standard error.
+class MainDialogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", config_.root().c_str(), 1);
+    SetUnattended(true);
+    // Runs must never switch this machine's governors.
+    SetPowerSchemeRoot("/nonexistent-kvx-sys");
+  }
+
+  // A disk answering like the VM rig's emulated SATA drive.
+  std::shared_ptr<FakeDisk> SataDisk(const std::string& path, FakeAtaDevice& ata) {
+    const std::string golden = std::string(KVX_VMRIG_DIR) + "/golden/";
+    ata.inquiry = LoadHexDump(golden + "inquiry-qemu-sata.hex");
+    ata.readCap10 = LoadHexDump(golden + "readcap10-qemu-sata.hex");
+    ata.identify = LoadHexDump(golden + "identify-qemu-sata.hex");
+    ata.smartValues = LoadHexDump(golden + "smart-values-qemu-sata.hex");
+    ata.smartThresholds = LoadHexDump(golden + "smart-thresholds-qemu-sata.hex");
+    auto disk = std::make_shared<FakeDisk>(131072, 512, path);
+    disk->scsiResponder = [&ata](ScsiRequest& r) { return ata.Answer(r); };
+    return disk;
+  }
+
+  std::shared_ptr<FakeDisk> PlainDisk(const std::string& path, uint64_t sectors) {
+    auto disk = std::make_shared<FakeDisk>(sectors, 512, path);
+    disk->properties.product = "KVX PLAIN";
+    return disk;
+  }
+
+  static int SmartReads(const FakeAtaDevice& ata) {
+    int reads = 0;
+    for (const auto& c : ata.commands) reads += c.cdb[0] == 0x85 && c.cdb[4] == 0xD0;
+    return reads;
+  }
+
+  test::TempTree config_;
+};
+
+TEST_F(MainDialogTest, EarlyExitsAndTheirMessages) {
+  struct Case {
+    bool privileged;
+    bool withDisk;
+    const char* commandLine;
+    const char* message;
+  } cases[] = {
+      {true, false, "", "没有找到磁盘"},
+      {false, false, "", "Korvex 专业版需要 Administrator 权限"},
+      {true, true, "/DISK:1", "选择的驱动器不存在"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    FakeDiskSystem system;
+    system.privileged = c.privileged;
+    system.paths = {"/dev/sda"};
+    if (c.withDisk) system.disks["/dev/sda"].handle = PlainDisk("/dev/sda", 2048);
+    CMainDialog window(system, c.commandLine);
+    EXPECT_FALSE(window.Initialize());
+    EXPECT_EQ(QString::fromUtf8(c.message), window.startupError());
+  }
+}
+
+TEST_F(MainDialogTest, DiskSwitchRunsTheDiskChangeOnce) {
+  FakeAtaDevice ata0, ata1;
+  FakeDiskSystem system;
+  system.paths = {"/dev/sda", "/dev/sdb"};
+  system.disks["/dev/sda"].handle = SataDisk("/dev/sda", ata0);
+  system.disks["/dev/sdb"].handle = SataDisk("/dev/sdb", ata1);
+
+  struct Case {
+    const char* commandLine;
+    int selected;
+    int reads0, reads1;
+  } cases[] = {
+      // temperature + Health rebuild at start-up, on the selected disk only
+      {"", 0, 2, 0},
+      {"/DISK:0", 0, 2, 0},
+      // the disk change (temperature, Health) and then start-up's own pass
+      {"/disk:1", 1, 0, 4},
+      {"/DISK:x", 0, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    ata0.commands.clear();
+    ata1.commands.clear();
+    CMainDialog window(system, c.commandLine);
+    ASSERT_TRUE(window.Initialize());
+    EXPECT_EQ(c.selected, window.selectedDisk());
+    EXPECT_EQ(c.reads0, SmartReads(ata0));
+    EXPECT_EQ(c.reads1, SmartReads(ata1));
+  }
+}
+
+TEST_F(MainDialogTest, ComboTextsTabsAndTemperature) {
+  FakeAtaDevice ata;
+  FakeDiskSystem system;
+  system.paths = {"/dev/sda", "/dev/sdb"};
+  system.disks["/dev/sda"].handle = SataDisk("/dev/sda", ata);
+  system.disks["/dev/sdb"].handle = PlainDisk("/dev/sdb", 1954953);
+  CMainDialog window(system, "");
+  ASSERT_TRUE(window.Initialize());
+  auto* combo = window.findChild<QComboBox*>();
+  ASSERT_NE(nullptr, combo);
+  ASSERT_EQ(2, combo->count());
+  EXPECT_EQ(QString::fromUtf8("QEMU HARDDISK (67 MB)"), combo->itemText(0));
+  EXPECT_EQ(QString::fromUtf8("KVX PLAIN (1 GB)"), combo->itemText(1));
+  // The emulated drive has no attribute 194.
+  EXPECT_EQ(QString::fromUtf8("-- ℃"), window.temperatureText());
+
+  const QStringList captions = {"基准", "信息", "健康", "错误扫描", "文件夹占用率",
+                                "删除", "文件基准", "磁盘监视器", "AAM"};
+  QTabWidget* sheet = window.sheet();
+  ASSERT_EQ(9, sheet->count());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QRect tabs = sheet->tabBar()->geometry();
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(captions[i], sheet->tabText(i));
+    // Every caption is on screen, whole, at the start-up size.
+    const QRect item = sheet->tabBar()->tabRect(i);
+    EXPECT_LE(item.right(), tabs.width() - 1) << i;
+    EXPECT_GE(item.width(), sheet->tabBar()->fontMetrics().horizontalAdvance(captions[i])) << i;
+  }
+  EXPECT_TRUE(test::SaveScreenshot(window.grab().toImage(), "main_window_start"));
+
+  // Choosing the other disk in the selector hands it to the pages.
+  combo->setCurrentIndex(1);
+  emit combo->activated(1);
+  EXPECT_EQ(1, window.selectedDisk());
+}
+
+TEST_F(MainDialogTest, ResizeFollowsTheStartUpSizeAsAFloor) {
+  FakeAtaDevice ata;
+  FakeDiskSystem system;
+  system.paths = {"/dev/sda"};
+  system.disks["/dev/sda"].handle = SataDisk("/dev/sda", ata);
+  CMainDialog window(system, "");
+  ASSERT_TRUE(window.Initialize());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QSize start = window.size();
+  QPushButton* exitButton = nullptr;
+  for (QPushButton* b : window.findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+    if (b->text() == QString::fromUtf8("退出")) exitButton = b;
+  ASSERT_NE(nullptr, exitButton);
+  const QRect exitAtStart = exitButton->geometry();
+
+  // Smaller than at start-up: nothing moves.
+  const int aamBase = window.page(kPageAam)->resize.baseWidth;
+  window.resize(start.width() - 100, start.height() - 80);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(exitAtStart, exitButton->geometry());
+  EXPECT_EQ(start.width(), window.page(kPageBenchmark)->resize.baseWidth);
+
+  // Growing with Health shown: Health follows now, Erase when next shown, once.
+  window.sheet()->setCurrentIndex(kPageHealth);
+  QCoreApplication::processEvents();
+  const int eraseBase = window.page(kPageErase)->resize.baseWidth;
+  window.resize(start.width() + 60, start.height() + 40);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(exitAtStart.translated(60, 0), exitButton->geometry());
+  EXPECT_EQ(start.width() + 60, window.page(kPageHealth)->resize.baseWidth);
+  EXPECT_EQ(eraseBase, window.page(kPageErase)->resize.baseWidth);
+  EXPECT_EQ(start.width() + 60 - eraseBase, window.page(kPageErase)->resize.growX);
+  window.sheet()->setCurrentIndex(kPageErase);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(start.width() + 60, window.page(kPageErase)->resize.baseWidth);
+  EXPECT_EQ(start.height() + 40, window.page(kPageErase)->resize.baseHeight);
+  EXPECT_EQ(0, window.page(kPageErase)->resize.growX);
+  window.sheet()->setCurrentIndex(kPageInfo);
+  window.sheet()->setCurrentIndex(kPageErase);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(start.width() + 60, window.page(kPageErase)->resize.baseWidth);
+
+  // The AAM page never moves.
+  window.sheet()->setCurrentIndex(kPageAam);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(aamBase, window.page(kPageAam)->resize.baseWidth);
+  EXPECT_EQ(0, window.page(kPageAam)->resize.growX);
+  EXPECT_TRUE(test::SaveScreenshot(window.grab().toImage(), "main_window_grown"));
+}
+
+TEST_F(MainDialogTest, UnattendedInfoLogIsWrittenDuringStartUp) {
+  FakeAtaDevice ata;
+  FakeDiskSystem system;
+  system.paths = {"/dev/sda"};
+  system.disks["/dev/sda"].handle = SataDisk("/dev/sda", ata);
+  const std::string log = config_.Path("info.txt");
+  CMainDialog window(system, "/FUNCTION:INFO /LOG:" + log + " /QUIT");
+  ASSERT_TRUE(window.Initialize());
+  EXPECT_TRUE(window.ended());
+  QFile file(QString::fromStdString(log));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  EXPECT_TRUE(bytes.contains("QM00001")) << bytes.toStdString();
+  EXPECT_TRUE(bytes.contains("\r\n"));
+  // The settings were saved on the way out.
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(config_.Path("Taliven Software"))));
+}
+
+TEST_F(MainDialogTest, StartedBenchmarkWritesTheLogOnceAtItsFirstEnd) {
+  FakeAtaDevice ata;
+  FakeDiskSystem system;
+  system.paths = {"/dev/sda"};
+  auto disk = SataDisk("/dev/sda", ata);
+  // Slow enough to be seen running.
+  disk->onTransfer = [](const FakeDisk::Transfer&) { usleep(150); };
+  system.disks["/dev/sda"].handle = disk;
+  const std::string log = config_.Path("bench.txt");
+  CMainDialog window(system, "/FUNCTION:BENCHMARK /START /LOG:" + log);
+  ASSERT_TRUE(window.Initialize());
+  window.show();
+  auto* page = static_cast<CBenchmark*>(window.page(kPageBenchmark));
+  EXPECT_EQ(page, window.sheet()->currentWidget());
+  ASSERT_TRUE(test::WaitUntil([&] { return page->runRecord().rateCount >= 100; }));
+  EXPECT_TRUE(test::SaveScreenshot(window.grab().toImage(), "main_window_during_run"));
+  const auto running = [&] { return page->startButton()->text() == QString::fromUtf8("停止"); };
+  ASSERT_TRUE(test::WaitUntil([&] { return !running(); }));
+  EXPECT_TRUE(test::SaveScreenshot(window.grab().toImage(), "main_window_after_run"));
+
+  QFile file(QString::fromStdString(log));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains("QEMU HARDDISK"));
+  file.remove();
+  // The second run's end writes nothing.
+  page->startButton()->click();
+  ASSERT_TRUE(test::WaitUntil([&] { return !running(); }));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(log)));
+  EXPECT_FALSE(window.ended());
+}
+
+}  // namespace
+}  // namespace kvx
