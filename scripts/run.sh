@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the program's main job: the
-# disk table. Where no disk of the machine can be opened, it makes a
-# scratch image on a loop device, says so, and runs on that.
+# Installs what is missing, builds, and runs Korvex Pro: the window when a
+# display is there; without one, the unattended benchmark of disk 0 with
+# its report printed. Where no disk of the machine can be opened, it makes
+# a scratch image on a loop device, says so, and runs on that.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KVX_BUILD_DIR:-$top/build}
 bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/build.sh" >/dev/null
+korvexpro=$build/app/korvexpro
 
-status=0
-"$build/app/korvexpro" --list "$@" || status=$?
-[ "$status" -eq 3 ] || exit "$status"   # 3: no disk could be opened
-
-work=$(mktemp -d /var/tmp/korvexpro-scratch.XXXXXX)
+work=$(mktemp -d /var/tmp/korvexpro-run.XXXXXX)
 loop=""
 cleanup() {
   umount "$work/mnt" 2>/dev/null || true
@@ -20,14 +18,29 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-truncate -s 256M "$work/scratch.img"
-printf 'label: gpt\n,128M,L\n,,L\n' | sfdisk -q "$work/scratch.img"
-loop=$(losetup --find --show --partscan "$work/scratch.img")
-# Kernels built without partition-table parsers learn the partitions here.
-partx --update "$loop" 2>/dev/null || true
-mkfs.ext4 -q -L KVXSCRATCH "${loop}p1"
-mkfs.vfat -n KVXFAT "${loop}p2" >/dev/null
-mkdir "$work/mnt"
-mount "${loop}p1" "$work/mnt"
-echo "No disk of this machine could be opened; using a scratch image on $loop ($work/scratch.img)."
-"$build/app/korvexpro" --device "$loop" --list
+
+devices=()
+status=0
+"$korvexpro" --list "$@" >/dev/null 2>&1 || status=$?
+if [ "$status" -eq 3 ]; then   # 3: no disk could be opened
+  truncate -s 256M "$work/scratch.img"
+  printf 'label: gpt\n,128M,L\n,,L\n' | sfdisk -q "$work/scratch.img"
+  loop=$(losetup --find --show --partscan "$work/scratch.img")
+  # Kernels built without partition-table parsers learn the partitions here.
+  partx --update "$loop" 2>/dev/null || true
+  mkfs.ext4 -q -L KVXSCRATCH "${loop}p1"
+  mkfs.vfat -n KVXFAT "${loop}p2" >/dev/null
+  mkdir "$work/mnt"
+  mount "${loop}p1" "$work/mnt"
+  echo "No disk of this machine could be opened; using a scratch image on $loop ($work/scratch.img)."
+  devices=(--device "$loop")
+fi
+
+"$korvexpro" "${devices[@]}" --list "$@"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  "$korvexpro" "${devices[@]}" "$@"
+else
+  echo "No display: running the benchmark of disk 0 unattended."
+  "$korvexpro" "${devices[@]}" "$@" /DISK:0 /FUNCTION:BENCHMARK /START "/LOG:$work/benchmark.txt" /QUIT
+  iconv -f GBK -t UTF-8 "$work/benchmark.txt"
+fi
