@@ -2,6 +2,8 @@
 // for the SMART parser, on the host (a stored answer) and in the VM rig.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -35,6 +37,22 @@ inline std::vector<SmartctlRow> ParseSmartctlAttributes(const std::string& text)
     rows.push_back(r);
   }
   return rows;
+}
+
+// Expects the parsed rows to carry smartctl's id, value, worst, threshold
+// and raw, row by row.
+template <typename Attribute>
+void ExpectSameAttributes(const std::vector<SmartctlRow>& reference,
+                          const std::vector<Attribute>& rows) {
+  ASSERT_EQ(reference.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(reference[i].id);
+    EXPECT_EQ(reference[i].id, rows[i].id);
+    EXPECT_EQ(reference[i].value, rows[i].current);
+    EXPECT_EQ(reference[i].worst, rows[i].worst);
+    EXPECT_EQ(reference[i].threshold, rows[i].threshold);
+    EXPECT_EQ(reference[i].raw, rows[i].raw);
+  }
 }
 
 }  // namespace kvx::test

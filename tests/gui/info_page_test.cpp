@@ -125,9 +125,7 @@ TEST(CInfo, ResizeGrowsTheListAndMovesTheRestDown) {
 
 TEST(CInfo, PartitionedLoopDevice) {
   KVX_ATTACH_LOOP(loop, 64 * kMiB);
-  ASSERT_TRUE(loop.Partition("label: gpt\nsize=40MiB, type=linux\nsize=16MiB, type=linux\n"));
-  ASSERT_TRUE(test::RunCommand("mkfs.ext4 -q -F -L KVXDATA " + loop.PartitionPath(1)));
-  ASSERT_TRUE(test::RunCommand("mkfs.vfat -n KVXFAT -i 1A2B3C4D " + loop.PartitionPath(2)));
+  ASSERT_TRUE(loop.MakeDataAndFatVolumes("label: gpt\nsize=40MiB, type=linux\nsize=16MiB, type=linux\n"));
   const std::string mountPoint = loop.Mount(loop.PartitionPath(1));
   ASSERT_FALSE(mountPoint.empty());
 

@@ -17,9 +17,7 @@ constexpr uint64_t kMiB = 1024 * 1024;
 
 TEST(LoopDiskTable, NamedDeviceIsListedWithItsVolumes) {
   KVX_ATTACH_LOOP(loop, 64 * kMiB);
-  ASSERT_TRUE(loop.Partition("label: gpt\nsize=24MiB, type=linux\nsize=16MiB, type=linux\n"));
-  ASSERT_TRUE(RunCommand("mkfs.ext4 -q -F -L KVXDATA " + loop.PartitionPath(1)));
-  ASSERT_TRUE(RunCommand("mkfs.vfat -n KVXFAT -i 1A2B3C4D " + loop.PartitionPath(2)));
+  ASSERT_TRUE(loop.MakeDataAndFatVolumes("label: gpt\nsize=24MiB, type=linux\nsize=16MiB, type=linux\n"));
   const std::string mountPoint = loop.Mount(loop.PartitionPath(1));
   ASSERT_FALSE(mountPoint.empty());
 

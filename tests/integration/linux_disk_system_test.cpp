@@ -36,10 +36,8 @@ std::string BlkidValue(const std::string& device, const std::string& tag) {
 // GPT with ext4 "KVXDATA" (mounted) and vfat "KVXFAT".
 TEST(LoopVolumesTest, PartitionsWithLabelsSizesAndMountPoint) {
   KVX_ATTACH_LOOP(loop, 64 * kMiB);
-  ASSERT_TRUE(loop.Partition(kTwoPartitions));
+  ASSERT_TRUE(loop.MakeDataAndFatVolumes(kTwoPartitions));
   const std::string ext4 = loop.PartitionPath(1), vfat = loop.PartitionPath(2);
-  ASSERT_TRUE(RunCommand("mkfs.ext4 -q -F -L KVXDATA " + ext4));
-  ASSERT_TRUE(RunCommand("mkfs.vfat -n KVXFAT -i 1A2B3C4D " + vfat));
   const std::string mountPoint = loop.Mount(ext4);
   ASSERT_FALSE(mountPoint.empty());
 
@@ -101,9 +99,7 @@ TEST(LoopVolumesTest, ALinkToTheNodeFindsTheSameVolumes) {
 // the loop device over it did.
 TEST(LoopVolumesTest, ImageFileShowsTheSamePartitions) {
   KVX_ATTACH_LOOP(loop, 64 * kMiB);
-  ASSERT_TRUE(loop.Partition(kTwoPartitions));
-  ASSERT_TRUE(RunCommand("mkfs.ext4 -q -F -L KVXDATA " + loop.PartitionPath(1)));
-  ASSERT_TRUE(RunCommand("mkfs.vfat -n KVXFAT -i 1A2B3C4D " + loop.PartitionPath(2)));
+  ASSERT_TRUE(loop.MakeDataAndFatVolumes(kTwoPartitions));
   const auto onDevice = LinuxDiskSystem({loop.device()}).Volumes(loop.device());
   loop.Detach();
 

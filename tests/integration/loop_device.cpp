@@ -69,6 +69,12 @@ std::string LoopDevice::PartitionPath(int number) const {
   return device_ + "p" + std::to_string(number);
 }
 
+bool LoopDevice::MakeDataAndFatVolumes(const std::string& sfdiskScript) {
+  return Partition(sfdiskScript) &&
+         RunCommand("mkfs.ext4 -q -F -L KVXDATA " + PartitionPath(1)) &&
+         RunCommand("mkfs.vfat -n KVXFAT -i 1A2B3C4D " + PartitionPath(2));
+}
+
 bool LoopDevice::Partition(const std::string& sfdiskScript) {
   const std::string script = dir_ + "/layout.sfdisk";
   std::ofstream(script) << sfdiskScript;

@@ -34,6 +34,9 @@ class LoopDevice {
   // Writes a partition table (sfdisk script) and makes the kernel show
   // the partitions, also where it does not parse tables itself.
   bool Partition(const std::string& sfdiskScript);
+  // Partitions the device as the script says, with an ext4 volume labelled
+  // KVXDATA on partition 1 and a vfat volume KVXFAT (serial 1A2B-3C4D) on 2.
+  bool MakeDataAndFatVolumes(const std::string& sfdiskScript);
   // Mounts device on a new directory under dir(); "" on failure.
   std::string Mount(const std::string& device);
   // A command run on teardown before the device is detached (pvremove ...).

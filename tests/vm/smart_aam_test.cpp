@@ -38,16 +38,9 @@ TEST(VmSmart, SataRowsAgreeWithSmartctl) {
   const std::vector<test::SmartctlRow> reference = test::ParseSmartctlAttributes(smartctl);
   ASSERT_FALSE(reference.empty()) << smartctl;
   ASSERT_EQ(reference.size(), rows.size()) << smartctl;
+  test::ExpectSameAttributes(reference, rows);
   bool reports194 = false;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE(reference[i].id);
-    EXPECT_EQ(reference[i].id, rows[i].id);
-    EXPECT_EQ(reference[i].value, rows[i].current);
-    EXPECT_EQ(reference[i].worst, rows[i].worst);
-    EXPECT_EQ(reference[i].threshold, rows[i].threshold);
-    EXPECT_EQ(reference[i].raw, rows[i].raw);
-    reports194 = reports194 || rows[i].id == kAttrTemperature;
-  }
+  for (const SmartAttribute& row : rows) reports194 = reports194 || row.id == kAttrTemperature;
   // The emulated drive reports airflow temperature (190) only.
   EXPECT_FALSE(reports194);
   EXPECT_EQ(-1, ReadTemperature(record));

@@ -128,15 +128,7 @@ TEST(SmartRows, EmulatedDriveMatchesSmartctl) {
   text << in.rdbuf();
   const std::vector<test::SmartctlRow> reference = test::ParseSmartctlAttributes(text.str());
   ASSERT_EQ(7u, reference.size());
-  ASSERT_EQ(reference.size(), rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE(reference[i].id);
-    EXPECT_EQ(reference[i].id, rows[i].id);
-    EXPECT_EQ(reference[i].value, rows[i].current);
-    EXPECT_EQ(reference[i].worst, rows[i].worst);
-    EXPECT_EQ(reference[i].threshold, rows[i].threshold);
-    EXPECT_EQ(reference[i].raw, rows[i].raw);
-  }
+  test::ExpectSameAttributes(reference, rows);
   EXPECT_EQ(AttributeStatus::Ok, OverallHealth(rows));
   EXPECT_EQ("1", PowerOnText(rows));
   EXPECT_EQ(-1, TemperatureFromAttributes(rows));  // it reports 190, not 194
