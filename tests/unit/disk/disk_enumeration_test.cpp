@@ -4,8 +4,10 @@
 
 #include <memory>
 
+#include "platform/linux_disk_system.h"
 #include "tests/fakes/fake_disk.h"
 #include "tests/fakes/fake_disk_system.h"
+#include "tests/fakes/temp_tree.h"
 
 namespace kvx {
 namespace {
@@ -55,6 +57,39 @@ TEST(EnumerateDisks, SkipsDisksThatCannotBeOpenedKeepingTheirNumbers) {
   EXPECT_EQ("/dev/sdd", table.records[2].devicePath);
   const std::vector<std::string> combo = {"Alpha (1000 MB)", "Beta (1 GB)", "Delta (67 MB)"};
   EXPECT_EQ(combo, table.comboTexts);
+}
+
+// The disk list as a sysfs tree gives it; the opens are the test's.
+class SysfsListedDisks : public FakeDiskSystem {
+ public:
+  explicit SysfsListedDisks(const std::string& sysRoot) : sysfs_({}, sysRoot) {}
+  std::vector<std::string> DiskPaths() override { return sysfs_.DiskPaths(); }
+
+ private:
+  LinuxDiskSystem sysfs_;
+};
+
+TEST(EnumerateDisks, NumbersFollowTheSysfsListWithGaps) {
+  test::TempTree tree;
+  int minor = 0;
+  for (const char* name : {"sdd", "sdb", "loop0", "sda", "sdc", "sr0"}) {
+    tree.Write(std::string("block/") + name + "/dev", "8:" + std::to_string(minor++ * 16) + "\n");
+    tree.Write(std::string("block/") + name + "/size", "2048\n");
+  }
+  SysfsListedDisks system(tree.root());
+  for (const char* name : {"/dev/sda", "/dev/sdb", "/dev/sdd"})
+    system.disks[name].handle = DiskOf(1953000, name, name + 5);
+  system.disks["/dev/sdc"];  // listed, but the open fails
+  DiskTable table;
+  EnumerateDisks(system, table);
+  ASSERT_EQ(3, table.count);
+  const int numbers[] = {0, 1, 3};
+  const char* paths[] = {"/dev/sda", "/dev/sdb", "/dev/sdd"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(numbers[i], table.records[i].driveNumber);
+    EXPECT_EQ(paths[i], table.records[i].devicePath);
+  }
+  EXPECT_EQ("sdd (1000 MB)", table.comboTexts[2]);
 }
 
 TEST(EnumerateDisks, AtMostSixteenDisksAndAnEmptyTable) {
