@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 
-#include "app/launch_options.h"
+#include "text/launch_options.h"
 #include "app/main_dialog.h"
-#include "app/message_box.h"
+#include "ui/message_box.h"
 #include "app/resources.h"
 #include "platform/linux_disk_system.h"
 

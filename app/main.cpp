@@ -6,7 +6,7 @@
 
 #include "app/disk_app.h"
 #include "app/disk_list.h"
-#include "app/launch_options.h"
+#include "text/launch_options.h"
 #include "disk/disk_enumeration.h"
 #include "platform/linux_disk_system.h"
 

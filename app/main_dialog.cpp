@@ -20,14 +20,14 @@
 
 #include <algorithm>
 
-#include "app/dialog_layout.h"
+#include "ui/dialog_layout.h"
 #include "app/disk_list.h"
-#include "app/fill_gradient.h"
-#include "app/message_box.h"
+#include "ui/fill_gradient.h"
+#include "ui/message_box.h"
 #include "app/result_log.h"
-#include "app/transparent_static.h"
+#include "ui/transparent_static.h"
 #include "disk/smart.h"
-#include "jobs/benchmark_page.h"
+#include "pages/benchmark_page.h"
 #include "pages/health_page.h"
 #include "pages/info_page.h"
 

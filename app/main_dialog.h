@@ -10,10 +10,10 @@
 #include <array>
 #include <string>
 
-#include "app/disk_page.h"
-#include "app/guard_controls.h"
+#include "ui/disk_page.h"
+#include "ui/guard_controls.h"
 #include "app/settings.h"
-#include "app/shell_state.h"
+#include "ui/shell_state.h"
 #include "disk/disk_enumeration.h"
 #include "jobs/run_guard.h"
 

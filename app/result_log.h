@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/launch_options.h"
+#include "text/launch_options.h"
 
 namespace kvx {
 

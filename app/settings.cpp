@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 #include <QString>
 
-#include "app/colorref.h"
+#include "ui/colorref.h"
 #include "disk/smart.h"
 
 namespace kvx {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/dialog_layout.h"
-#include "app/qt_colorref.h"
+#include "ui/dialog_layout.h"
+#include "ui/qt_colorref.h"
 #include "disk/ata_channel.h"
 #include "pages/health_report.h"
 #include "pages/styled_list.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/colorref.h"
-#include "app/disk_page.h"
+#include "ui/colorref.h"
+#include "ui/disk_page.h"
 #include "disk/drive_record.h"
 
 class QLabel;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/colorref.h"
+#include "ui/colorref.h"
 #include "disk/smart.h"
 #include "pages/style_resolver.h"
 

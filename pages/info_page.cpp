@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/dialog_layout.h"
+#include "ui/dialog_layout.h"
 #include "disk/disk_enumeration.h"
 
 namespace kvx {

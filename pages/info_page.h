@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/disk_page.h"
+#include "ui/disk_page.h"
 #include "disk/drive_record.h"
 #include "pages/info_report.h"
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "app/gbk_text.h"
+#include "text/gbk_text.h"
 
 namespace kvx {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/colorref.h"
+#include "ui/colorref.h"
 
 namespace kvx {
 

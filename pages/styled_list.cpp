@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "app/qt_colorref.h"
+#include "ui/qt_colorref.h"
 
 namespace kvx {
 namespace {

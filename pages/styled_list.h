@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/colorref.h"
+#include "ui/colorref.h"
 #include "pages/style_resolver.h"
 
 namespace kvx {

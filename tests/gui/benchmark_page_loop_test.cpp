@@ -16,10 +16,10 @@
 #include <regex>
 #include <thread>
 
-#include "app/qt_colorref.h"
+#include "ui/qt_colorref.h"
 #include "disk/disk_enumeration.h"
-#include "jobs/speed_graph.h"
-#include "jobs/write_warning_dialog.h"
+#include "pages/speed_graph.h"
+#include "pages/write_warning_dialog.h"
 #include "jobs/write_warning_text.h"
 #include "platform/linux_disk_system.h"
 #include "tests/gui/benchmark_page_rig.h"

@@ -9,10 +9,10 @@
 
 #include <functional>
 
-#include "app/guard_controls.h"
-#include "app/message_box.h"
+#include "ui/guard_controls.h"
+#include "ui/message_box.h"
 #include "app/resources.h"
-#include "jobs/benchmark_page.h"
+#include "pages/benchmark_page.h"
 #include "jobs/power_scheme.h"
 #include "jobs/run_guard.h"
 

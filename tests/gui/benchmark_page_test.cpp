@@ -1,6 +1,6 @@
 // The Benchmark page over an in-memory disk: the read-error box, a run too
 // short for a CPU sample, closing during a run, and the relayout.
-#include "jobs/benchmark_page.h"
+#include "pages/benchmark_page.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-#include "jobs/speed_graph.h"
+#include "pages/speed_graph.h"
 #include "tests/fakes/fake_disk.h"
 #include "tests/fakes/temp_tree.h"
 #include "tests/gui/benchmark_page_rig.h"

@@ -1,4 +1,4 @@
-#include "app/color_label.h"
+#include "ui/color_label.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "app/dialog_layout.h"
+#include "ui/dialog_layout.h"
 #include "tests/gui/screenshot.h"
 
 namespace kvx {

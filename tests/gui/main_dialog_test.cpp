@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/message_box.h"
-#include "jobs/benchmark_page.h"
+#include "ui/message_box.h"
+#include "pages/benchmark_page.h"
 #include "jobs/power_scheme.h"
 #include "tests/gui/benchmark_page_rig.h"
 #include "tests/fakes/fake_ata_device.h"

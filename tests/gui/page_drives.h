@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/dialog_layout.h"
+#include "ui/dialog_layout.h"
 #include "disk/ata_identify.h"
 #include "disk/drive_record.h"
 #include "tests/fakes/fake_ata_device.h"

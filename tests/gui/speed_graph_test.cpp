@@ -1,12 +1,12 @@
-#include "jobs/speed_graph.h"
+#include "pages/speed_graph.h"
 
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "app/fill_gradient.h"
-#include "app/qt_colorref.h"
+#include "ui/fill_gradient.h"
+#include "ui/qt_colorref.h"
 #include "tests/gui/pixel_count.h"
 #include "tests/gui/screenshot.h"
 

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QtTest/QTest>
 
-#include "app/dialog_layout.h"
+#include "ui/dialog_layout.h"
 #include "pages/health_report.h"
 #include "tests/gui/screenshot.h"
 

@@ -1,4 +1,4 @@
-#include "app/transparent_static.h"
+#include "ui/transparent_static.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "app/dialog_layout.h"
+#include "ui/dialog_layout.h"
 #include "tests/gui/screenshot.h"
 
 namespace kvx {

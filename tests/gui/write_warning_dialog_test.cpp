@@ -1,4 +1,4 @@
-#include "jobs/write_warning_dialog.h"
+#include "pages/write_warning_dialog.h"
 
 #include <gtest/gtest.h>
 

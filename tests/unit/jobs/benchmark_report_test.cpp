@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "app/gbk_text.h"
+#include "text/gbk_text.h"
 #include "jobs/benchmark_context.h"
 
 namespace kvx {

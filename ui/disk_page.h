@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "app/dialog_units.h"
-#include "app/shell_state.h"
+#include "ui/dialog_units.h"
+#include "ui/shell_state.h"
 
 namespace kvx {
 

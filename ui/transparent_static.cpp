@@ -1,6 +1,6 @@
-#include "app/transparent_static.h"
+#include "ui/transparent_static.h"
 
-#include "app/dialog_layout.h"
+#include "ui/dialog_layout.h"
 
 namespace kvx {
 

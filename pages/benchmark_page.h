@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/disk_page.h"
-#include "app/settings.h"
+#include "ui/disk_page.h"
+#include "ui/app_settings.h"
 #include "disk/drive_record.h"
 #include "jobs/benchmark_context.h"
 #include "jobs/benchmark_report.h"

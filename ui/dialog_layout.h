@@ -4,7 +4,7 @@
 
 #include <QFont>
 
-#include "app/dialog_units.h"
+#include "ui/dialog_units.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
 // Blending fills of the charts and of the main window's background.
 #pragma once
 
-#include "app/colorref.h"
+#include "ui/colorref.h"
 
 class QPainter;
 class QRect;

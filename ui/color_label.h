@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QLabel>
 
-#include "app/colorref.h"
+#include "ui/colorref.h"
 
 namespace kvx {
 

@@ -1,11 +1,11 @@
-#include "app/fill_gradient.h"
+#include "ui/fill_gradient.h"
 
 #include <QPainter>
 #include <QRect>
 
 #include <algorithm>
 
-#include "app/qt_colorref.h"
+#include "ui/qt_colorref.h"
 
 namespace kvx {
 

@@ -1,4 +1,4 @@
-#include "jobs/write_warning_dialog.h"
+#include "pages/write_warning_dialog.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QSvgRenderer>
 
-#include "app/dialog_layout.h"
+#include "ui/dialog_layout.h"
 #include "disk/disk_enumeration.h"
 #include "jobs/write_warning_text.h"
 

@@ -1,6 +1,6 @@
-#include "app/disk_page.h"
+#include "ui/disk_page.h"
 
-#include "app/dialog_layout.h"
+#include "ui/dialog_layout.h"
 
 namespace kvx {
 

@@ -1,4 +1,4 @@
-#include "app/dialog_layout.h"
+#include "ui/dialog_layout.h"
 
 #include <QFontMetrics>
 #include <QRect>

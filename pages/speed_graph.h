@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "app/colorref.h"
+#include "ui/colorref.h"
 #include "jobs/benchmark_context.h"
 #include "jobs/chart_scale.h"
 

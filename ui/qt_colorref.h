@@ -3,7 +3,7 @@
 
 #include <QColor>
 
-#include "app/colorref.h"
+#include "ui/colorref.h"
 
 namespace kvx {
 

@@ -1,12 +1,12 @@
-#include "jobs/speed_graph.h"
+#include "pages/speed_graph.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 
-#include "app/fill_gradient.h"
-#include "app/qt_colorref.h"
+#include "ui/fill_gradient.h"
+#include "ui/qt_colorref.h"
 
 namespace kvx {
 

@@ -1,4 +1,4 @@
-#include "jobs/benchmark_page.h"
+#include "pages/benchmark_page.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -10,17 +10,17 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/color_label.h"
-#include "app/dialog_layout.h"
-#include "app/guard_controls.h"
-#include "app/message_box.h"
+#include "ui/color_label.h"
+#include "ui/dialog_layout.h"
+#include "ui/guard_controls.h"
+#include "ui/message_box.h"
 #include "jobs/benchmark_engine.h"
 #include "jobs/cpu_meter.h"
 #include "jobs/power_scheme.h"
 #include "jobs/run_guard.h"
-#include "jobs/speed_graph.h"
+#include "pages/speed_graph.h"
 #include "jobs/worker_thread.h"
-#include "jobs/write_warning_dialog.h"
+#include "pages/write_warning_dialog.h"
 
 namespace kvx {
 

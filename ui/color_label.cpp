@@ -1,10 +1,10 @@
-#include "app/color_label.h"
+#include "ui/color_label.h"
 
 #include <QPainter>
 #include <QPalette>
 
-#include "app/dialog_layout.h"
-#include "app/qt_colorref.h"
+#include "ui/dialog_layout.h"
+#include "ui/qt_colorref.h"
 
 namespace kvx {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/launch_options.h"
+#include "text/launch_options.h"
 #include "platform/disk_system.h"
 
 class QPushButton;

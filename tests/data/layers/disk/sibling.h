@@ -1,0 +1,2 @@
+#include "platform/disk_handle.h"
+#include "text/gbk_text.h"

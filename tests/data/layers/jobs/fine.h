@@ -1,0 +1,2 @@
+#include "disk/drive_record.h"
+#include <vector>

@@ -1,0 +1,2 @@
+#include "jobs/run_guard.h"
+#include "pages/info_page.h"
