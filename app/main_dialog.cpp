@@ -27,9 +27,6 @@
 #include "app/result_log.h"
 #include "ui/transparent_static.h"
 #include "disk/smart.h"
-#include "pages/benchmark_page.h"
-#include "pages/health_page.h"
-#include "pages/info_page.h"
 
 namespace kvx {
 namespace {
@@ -48,23 +45,6 @@ constexpr ControlRect kOptionsRect{287, 3, 19, 17};
 constexpr ControlRect kTrayRect{310, 3, 19, 17};
 constexpr ControlRect kExitRect{333, 3, 36, 17};
 constexpr ControlRect kFrameRect{7, 28, 362, 246};
-
-struct TabSpec {
-  const char* caption;
-  const char* icon;
-};
-constexpr TabSpec kTabs[kPageCount] = {
-    {"基准", ":/tabs/benchmark.svg"},         {"信息", ":/tabs/info.svg"},
-    {"健康", ":/tabs/health.svg"},            {"错误扫描", ":/tabs/errorscan.svg"},
-    {"文件夹占用率", ":/tabs/folderusage.svg"}, {"删除", ":/tabs/erase.svg"},
-    {"文件基准", ":/tabs/filebenchmark.svg"},  {"磁盘监视器", ":/tabs/diskmonitor.svg"},
-    {"AAM", ":/tabs/aam.svg"},
-};
-
-// The resizable pages, in the order the window lays them out.
-constexpr int kResizeOrder[] = {kPageBenchmark, kPageInfo,          kPageHealth,
-                                kPageErrorScan, kPageErase,         kPageFileBenchmark,
-                                kPageDiskMonitor, kPageFolderUsage};
 
 QPushButton* ImageButton(QWidget* parent, const char* icon, const char* tooltip) {
   auto* button = new QPushButton(parent);
@@ -90,7 +70,11 @@ CMainDialog::CMainDialog(DiskSystem& system, const std::string& commandLine, QWi
   BuildPages();
 }
 
-CMainDialog::~CMainDialog() = default;
+// Every run is closed first, while the settings and the disk table the
+// pages point to still exist.
+CMainDialog::~CMainDialog() {
+  for (CDiskPage* page : pages_) page->CloseRun();
+}
 
 void CMainDialog::BuildControls() {
   const DialogFontMetrics font = MeasureDialogFont(DialogFont());
@@ -141,21 +125,11 @@ void CMainDialog::BuildPages() {
   shell_.options = &shell_.launch;
   shell_.system = &system_;
   shell_.testDone = [this] { return OnTestDone(); };
-  benchmark_ = new CBenchmark(shell_);
-  info_ = new CInfo(shell_);
-  health_ = new CHealth(shell_);
-  pages_[kPageBenchmark] = benchmark_;
-  pages_[kPageInfo] = info_;
-  pages_[kPageHealth] = health_;
-  pages_[kPageErrorScan] = new CDiskPage(shell_, kResizeErrorScan);
-  pages_[kPageAam] = new CDiskPage(shell_, 0);
-  pages_[kPageFolderUsage] = new CDiskPage(shell_, kResizeFolderUsage);
-  pages_[kPageDiskMonitor] = new CDiskPage(shell_, kResizeDiskMonitor);
-  pages_[kPageErase] = new CDiskPage(shell_, kResizeErase);
-  pages_[kPageFileBenchmark] = new CDiskPage(shell_, kResizeFileBenchmark);
-  for (int i = 0; i < kPageCount; ++i)
-    sheet_->addTab(pages_[i], QIcon(QString::fromLatin1(kTabs[i].icon)),
-                   QString::fromUtf8(kTabs[i].caption));
+  for (const PageRow& row : PageTable()) {
+    pages_[row.index] = row.make(shell_, row.resizeBit);
+    sheet_->addTab(pages_[row.index], QIcon(QString::fromLatin1(row.icon)),
+                   QString::fromUtf8(row.caption));
+  }
 }
 
 bool CMainDialog::EarlyExit(const QString& message) {
@@ -227,19 +201,18 @@ void CMainDialog::OnDiskChanged(int index) {
 
 void CMainDialog::HandDiskToPages() {
   DriveRecord* disk = &table_.records[selectedDisk_];
-  shell_.benchmarkStart = benchmark_->startButton();
-  benchmark_->SetSettings(&settings_);
-  benchmark_->SetDisk(disk);
-  benchmark_->startButton()->setEnabled(true);
+  std::vector<QWidget*> starts;
+  for (CDiskPage* page : pages_)
+    if (QWidget* start = page->ExclusiveStartButton()) starts.push_back(start);
+  shell_.exclusiveStarts.Assign(starts);
 
-  info_->SetDisk(disk);
-  info_->Refresh();
-  if (shell_.launch.function == kPageInfo) OnTestDone();
-  if (ended_) return;
-
-  health_->SetDisk(disk);
-  health_->Refresh(true);
-  if (shell_.launch.function == kPageHealth) OnTestDone();
+  for (const PageRow& row : PageTable()) {
+    pages_[row.index]->HandDisk(disk, &settings_);
+    // An unattended log of a page without a run is written now; with
+    // "/QUIT" the program has ended here.
+    if (row.reportOnHandOver && shell_.launch.function == row.index) OnTestDone();
+    if (ended_) return;
+  }
 }
 
 void CMainDialog::UpdateTemperatureLabel() {
@@ -354,18 +327,19 @@ void CMainDialog::LayoutAfterResize(int cx, int cy) {
   shell_.lastClientWidth = cx;
   shell_.lastClientHeight = cy;
 
-  MoveByGrowth(diskCombo_, dx, dy, 2, kGrowWidth);
+  MoveByGrowth(diskCombo_, dx, dy, GrowthMode::kStay, kGrowWidth);
   for (QWidget* w : {static_cast<QWidget*>(temperatureLabel_), static_cast<QWidget*>(copyTextButton_),
                      static_cast<QWidget*>(copyPictureButton_), static_cast<QWidget*>(savePictureButton_),
                      static_cast<QWidget*>(optionsButton_), static_cast<QWidget*>(trayButton_),
                      static_cast<QWidget*>(exitButton_)})
-    MoveByGrowth(w, dx, dy, 1, 0);
-  MoveByGrowth(sheetFrame_, dx, dy, 2, kGrowWidth | kGrowHeight);
-  MoveByGrowth(sheet_, dx, dy, 2, kGrowWidth | kGrowHeight);
+    MoveByGrowth(w, dx, dy, GrowthMode::kFollowRight, kGrowNone);
+  MoveByGrowth(sheetFrame_, dx, dy, GrowthMode::kStay, kGrowWidth | kGrowHeight);
+  MoveByGrowth(sheet_, dx, dy, GrowthMode::kStay, kGrowWidth | kGrowHeight);
 
   shell_.pendingResize = 0xFFF;
-  for (int index : kResizeOrder) {
-    CDiskPage* page = pages_[index];
+  for (const PageRow& row : PageTable()) {
+    if (row.resizeBit == 0) continue;
+    CDiskPage* page = pages_[row.index];
     page->resize.growX = cx - page->resize.baseWidth;
     page->resize.growY = cy - page->resize.baseHeight;
     if (sheet_->currentWidget() == page) {
@@ -379,7 +353,7 @@ void CMainDialog::LayoutAfterResize(int cx, int cy) {
 void CMainDialog::timerEvent(QTimerEvent* event) {
   if (event->timerId() == refreshTimer_) {
     UpdateTemperatureLabel();
-    health_->Refresh(false);
+    for (CDiskPage* page : pages_) page->RefreshOnTimer();
   }
   QDialog::timerEvent(event);
 }

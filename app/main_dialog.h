@@ -10,12 +10,13 @@
 #include <array>
 #include <string>
 
-#include "ui/disk_page.h"
-#include "ui/guard_controls.h"
+#include "app/page_table.h"
 #include "app/settings.h"
-#include "ui/shell_state.h"
 #include "disk/disk_enumeration.h"
 #include "jobs/run_guard.h"
+#include "ui/disk_page.h"
+#include "ui/guard_controls.h"
+#include "ui/shell_state.h"
 
 class QComboBox;
 class QFrame;
@@ -24,24 +25,7 @@ class QTabWidget;
 
 namespace kvx {
 
-class CBenchmark;
-class CHealth;
-class CInfo;
 class CTransparentStatic;
-
-// Tab indexes of the pages.
-enum PageIndex {
-  kPageBenchmark = 0,
-  kPageInfo,
-  kPageHealth,
-  kPageErrorScan,
-  kPageFolderUsage,
-  kPageErase,
-  kPageFileBenchmark,
-  kPageDiskMonitor,
-  kPageAam,
-  kPageCount
-};
 
 class CMainDialog : public QDialog, private TimerOwner {
   Q_OBJECT
@@ -119,12 +103,8 @@ class CMainDialog : public QDialog, private TimerOwner {
   QTabWidget* sheet_ = nullptr;
   QPixmap thermometer_;
 
-  // Constructed in the order Benchmark, Info, Health, Error Scan, AAM,
-  // Folder Usage, Disk Monitor, Erase, File Benchmark; held by tab index.
+  // Made from the page table, held by tab index; children of the sheet.
   std::array<CDiskPage*, kPageCount> pages_{};
-  CBenchmark* benchmark_ = nullptr;
-  CInfo* info_ = nullptr;
-  CHealth* health_ = nullptr;
 
   GuardedWidget guardedExit_;
   GuardedWidget guardedCombo_;

@@ -5,49 +5,100 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
+#include <QVariant>
 
-#include "ui/colorref.h"
+#include <optional>
+#include <type_traits>
+#include <variant>
+
 #include "disk/smart.h"
+#include "ui/colorref.h"
 
 namespace kvx {
 namespace {
 
-constexpr int32_t kDefaultTestTimeMs = 1000;
-constexpr int32_t kDefaultBlockSize = 128;
-constexpr int32_t kMaxBlockSize = 16384;
-constexpr int32_t kDefaultFileSize = 11;
-constexpr int32_t kMaxFileSize = 14;
-constexpr int32_t kMaxWriteDelay = 1000;
-constexpr int32_t kMissingCriticalTemperature = -1;
+constexpr int64_t kMaxBlockSize = 16384;
+constexpr int64_t kMaxFileSize = 14;
+constexpr int64_t kMaxWriteDelay = 1000;
+constexpr int64_t kMissingCriticalTemperature = -1;  // in the file: no temperature chosen
 constexpr int32_t kCriticalCelsius = 55;
 
-// The stored values of one settings file; nothing when it cannot be parsed.
-class Store {
- public:
-  explicit Store(QSettings* settings) : settings_(settings) {}
+// The field a value fills: an integer, a COLORREF (the file holds it
+// unsigned), or seconds that the file holds in whole milliseconds.
+using SettingField =
+    std::variant<int32_t AppSettings::*, ColorRef AppSettings::*, double AppSettings::*>;
 
-  int32_t Int(const char* name, int32_t fallback) const {
-    bool ok = false;
-    const int32_t v = Raw(name).toInt(&ok);
-    return ok ? v : fallback;
-  }
-  ColorRef Color(const char* name, ColorRef fallback) const {
-    bool ok = false;
-    const ColorRef v = Raw(name).toUInt(&ok);
-    return ok ? v : fallback;
-  }
-
- private:
-  QString Raw(const char* name) const {
-    return settings_ ? settings_->value(QString::fromLatin1(name)).toString() : QString();
-  }
-  QSettings* settings_;
+// One value of the file. Defaults and rules work on the number as the
+// file holds it; the rows load in order, so a default may depend on a row
+// above it.
+struct SettingRow {
+  const char* name;  // the value name in the file
+  SettingField field;
+  int64_t (*fallback)(const AppSettings& loaded);
+  bool (*usable)(int64_t stored);
 };
 
-bool IsBlockSize(int32_t v) { return v >= 1 && v <= kMaxBlockSize && (v & (v - 1)) == 0; }
+template <int64_t kValue>
+int64_t Constant(const AppSettings&) {
+  return kValue;
+}
 
-// A value the workers cannot use takes its default.
-int32_t Usable(int32_t v, bool usable, int32_t fallback) { return usable ? v : fallback; }
+// 55 ℃ in the unit the user has chosen.
+int64_t CriticalTemperatureDefault(const AppSettings& loaded) {
+  return loaded.temperatureUnits == 1 ? kCriticalCelsius : CelsiusToFahrenheit(kCriticalCelsius);
+}
+
+bool AnyValue(int64_t) { return true; }
+bool IsPositive(int64_t v) { return v > 0; }
+bool IsBlockSize(int64_t v) { return v >= 1 && v <= kMaxBlockSize && (v & (v - 1)) == 0; }
+bool IsFileSizeIndex(int64_t v) { return v >= 0 && v <= kMaxFileSize; }
+bool IsWriteDelay(int64_t v) { return v >= 0 && v <= kMaxWriteDelay; }
+bool IsStoredTemperature(int64_t v) { return v != kMissingCriticalTemperature; }
+
+// Loaded and saved in this order; a value the workers cannot use takes its default.
+constexpr SettingRow kSettingRows[] = {
+    {"Start Minimized", &AppSettings::startMinimized, Constant<0>, AnyValue},
+    {"TR Time", &AppSettings::testTime, Constant<1000>, IsPositive},
+    {"Block Size", &AppSettings::blockSize, Constant<128>, IsBlockSize},
+    {"File Size", &AppSettings::fileSize, Constant<11>, IsFileSizeIndex},
+    {"Write Delay", &AppSettings::writeDelay, Constant<0>, IsWriteDelay},
+    {"Temperature Units", &AppSettings::temperatureUnits, Constant<1>, AnyValue},
+    {"Temperature Show Both Units", &AppSettings::temperatureShowBoth, Constant<0>, AnyValue},
+    {"Temperature Tray Icon", &AppSettings::temperatureTrayIcon, Constant<1>, AnyValue},
+    {"Temperature Color", &AppSettings::temperatureColor, Constant<Rgb(255, 255, 255)>, AnyValue},
+    {"Critical Temperature Color", &AppSettings::criticalTemperatureColor,
+     Constant<Rgb(255, 0, 0)>, AnyValue},
+    {"Critical Temperature", &AppSettings::criticalTemperature, CriticalTemperatureDefault,
+     IsStoredTemperature},
+    {"Read Color", &AppSettings::readColor, Constant<Rgb(0, 192, 255)>, AnyValue},
+    {"Write Color", &AppSettings::writeColor, Constant<Rgb(255, 128, 0)>, AnyValue},
+    {"All Disks", &AppSettings::allDisks, Constant<0>, AnyValue},
+};
+
+// The stored number of a T field; nothing when the text is no such number.
+template <typename T>
+std::optional<int64_t> Parse(const QString& text) {
+  bool ok = false;
+  const int64_t v =
+      std::is_same_v<T, ColorRef> ? int64_t{text.toUInt(&ok)} : int64_t{text.toInt(&ok)};
+  return ok ? std::optional<int64_t>(v) : std::nullopt;
+}
+
+template <typename T>
+T FromStored(int64_t stored) {
+  if constexpr (std::is_same_v<T, double>)
+    return static_cast<double>(stored) * 0.001;
+  else
+    return static_cast<T>(stored);
+}
+
+template <typename T>
+QVariant ToStored(T value) {
+  if constexpr (std::is_same_v<T, double>)
+    return static_cast<int32_t>(value * 1000);
+  else
+    return value;
+}
 
 }  // namespace
 
@@ -60,47 +111,26 @@ QString SettingsFilePath() {
 void LoadSettings(AppSettings& s) {
   QSettings file(SettingsFilePath(), QSettings::IniFormat);
   // A file that cannot be read or parsed counts as missing.
-  const Store store(file.status() == QSettings::NoError ? &file : nullptr);
-
-  s.startMinimized = store.Int("Start Minimized", 0);
-  const int32_t testTimeMs = store.Int("TR Time", kDefaultTestTimeMs);
-  s.testTime = Usable(testTimeMs, testTimeMs > 0, kDefaultTestTimeMs) * 0.001;
-  const int32_t blockSize = store.Int("Block Size", kDefaultBlockSize);
-  s.blockSize = Usable(blockSize, IsBlockSize(blockSize), kDefaultBlockSize);
-  const int32_t fileSize = store.Int("File Size", kDefaultFileSize);
-  s.fileSize = Usable(fileSize, fileSize >= 0 && fileSize <= kMaxFileSize, kDefaultFileSize);
-  const int32_t writeDelay = store.Int("Write Delay", 0);
-  s.writeDelay = Usable(writeDelay, writeDelay >= 0 && writeDelay <= kMaxWriteDelay, 0);
-  s.temperatureUnits = store.Int("Temperature Units", 1);
-  s.temperatureShowBoth = store.Int("Temperature Show Both Units", 0);
-  s.temperatureTrayIcon = store.Int("Temperature Tray Icon", 1);
-  s.temperatureColor = store.Color("Temperature Color", Rgb(255, 255, 255));
-  s.criticalTemperatureColor = store.Color("Critical Temperature Color", Rgb(255, 0, 0));
-  s.criticalTemperature = store.Int("Critical Temperature", kMissingCriticalTemperature);
-  if (s.criticalTemperature == kMissingCriticalTemperature)
-    s.criticalTemperature = s.temperatureUnits == 1 ? kCriticalCelsius
-                                                       : CelsiusToFahrenheit(kCriticalCelsius);
-  s.readColor = store.Color("Read Color", Rgb(0, 192, 255));
-  s.writeColor = store.Color("Write Color", Rgb(255, 128, 0));
-  s.allDisks = store.Int("All Disks", 0);
+  const bool readable = file.status() == QSettings::NoError;
+  for (const SettingRow& row : kSettingRows) {
+    const QString text =
+        readable ? file.value(QString::fromLatin1(row.name)).toString() : QString();
+    std::visit(
+        [&](auto member) {
+          using T = std::remove_reference_t<decltype(s.*member)>;
+          const std::optional<int64_t> stored = Parse<T>(text);
+          s.*member = FromStored<T>(stored && row.usable(*stored) ? *stored : row.fallback(s));
+        },
+        row.field);
+  }
 }
 
 void SaveSettings(const AppSettings& s) {
   QSettings file(SettingsFilePath(), QSettings::IniFormat);
-  file.setValue(QStringLiteral("Start Minimized"), s.startMinimized);
-  file.setValue(QStringLiteral("TR Time"), static_cast<int32_t>(s.testTime * 1000));
-  file.setValue(QStringLiteral("Block Size"), s.blockSize);
-  file.setValue(QStringLiteral("File Size"), s.fileSize);
-  file.setValue(QStringLiteral("Write Delay"), s.writeDelay);
-  file.setValue(QStringLiteral("Temperature Units"), s.temperatureUnits);
-  file.setValue(QStringLiteral("Temperature Show Both Units"), s.temperatureShowBoth);
-  file.setValue(QStringLiteral("Temperature Tray Icon"), s.temperatureTrayIcon);
-  file.setValue(QStringLiteral("Temperature Color"), s.temperatureColor);
-  file.setValue(QStringLiteral("Critical Temperature Color"), s.criticalTemperatureColor);
-  file.setValue(QStringLiteral("Critical Temperature"), s.criticalTemperature);
-  file.setValue(QStringLiteral("Read Color"), s.readColor);
-  file.setValue(QStringLiteral("Write Color"), s.writeColor);
-  file.setValue(QStringLiteral("All Disks"), s.allDisks);
+  for (const SettingRow& row : kSettingRows)
+    std::visit(
+        [&](auto member) { file.setValue(QString::fromLatin1(row.name), ToStored(s.*member)); },
+        row.field);
   file.sync();
 }
 

@@ -6,6 +6,7 @@
 
 #include "disk/ata_channel.h"
 #include "disk/ata_identify.h"
+#include "disk/ata_opcodes.h"
 
 namespace kvx {
 namespace {
@@ -13,8 +14,6 @@ namespace {
 constexpr int kWordAamEnabled = 86;
 constexpr uint16_t kBitAamEnabled = 1u << 9;
 constexpr int kWordAamLevels = 94;
-constexpr uint8_t kAtaSetFeatures = 0xEF;
-constexpr uint8_t kFeatureEnableAam = 0x42;
 constexpr auto kRescanSettle = std::chrono::milliseconds(100);
 
 // A fresh IDENTIFY DEVICE word, or nothing when the command fails.
@@ -28,13 +27,13 @@ std::optional<uint16_t> IdentifyWordNow(const DriveRecord& record, int word) {
 }  // namespace
 
 bool AamIsEnabled(const DriveRecord& record) {
-  if (record.featAam == 0) return false;
+  if (record.featAam == FeatureFlag::kUnknown) return false;
   const std::optional<uint16_t> w86 = IdentifyWordNow(record, kWordAamEnabled);
   return w86 && (*w86 & kBitAamEnabled);
 }
 
 int AamReadLevels(const DriveRecord& record) {
-  if (record.featAam == 0) return 0;
+  if (record.featAam == FeatureFlag::kUnknown) return 0;
   const std::optional<uint16_t> w94 = IdentifyWordNow(record, kWordAamLevels);
   return w94 ? int(*w94) : -1;
 }

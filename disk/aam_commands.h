@@ -9,12 +9,12 @@
 namespace kvx {
 
 // True when IDENTIFY DEVICE succeeds and reports AAM enabled (word 86
-// bit 9); false without a command when featAam is 0 (no IDENTIFY data).
+// bit 9); false without a command when featAam is unknown (no IDENTIFY data).
 bool AamIsEnabled(const DriveRecord& record);
 
 // IDENTIFY word 94: the current level in the low byte, the vendor's
 // recommended level in the high byte; -1 when IDENTIFY fails; 0 without
-// a command when featAam is 0.
+// a command when featAam is unknown.
 int AamReadLevels(const DriveRecord& record);
 
 // SET FEATURES 42h with the level, then a rescan of the device so the

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "disk/ata_opcodes.h"
+
 namespace kvx {
 namespace {
 
@@ -35,7 +37,9 @@ AtaOutcome SendAta(DiskHandle* handle, const uint8_t* cdb, uint8_t cdbLength,
   if (sense.key == kSenseIllegalRequest) return AtaOutcome::Refused;
   // Registers returned on request (CK_COND) count as completion unless
   // the device set ERR.
-  const bool registersOnly = sense.key == 0x01 && sense.asc == 0x00 && sense.ascq == 0x1D;
+  const bool registersOnly = sense.key == kSenseRecoveredError &&
+                             sense.asc == kAscAtaInfoAvailable &&
+                             sense.ascq == kAscqAtaInfoAvailable;
   if (registersOnly && sense.hasAtaRegisters && !(sense.ataStatus & kAtaStatusErr)) {
     if (out) *out = sense.ataRegisters;
     return AtaOutcome::Done;
@@ -71,7 +75,7 @@ bool AtaPassThrough(DiskHandle* handle, AtaProtocol protocol, const AtaRegisters
   return SendAta(handle, cdb12.data(), 12, protocol, data, out) == AtaOutcome::Done;
 }
 
-uint8_t AtaDeviceRegister(int device) { return device == 1 ? 0xB0 : 0xA0; }
+uint8_t AtaDeviceRegister(int device) { return device == 1 ? kAtaDevice1 : kAtaDevice0; }
 
 namespace {
 
@@ -86,7 +90,8 @@ bool DataIn(DiskHandle* handle, SendCmdOutImage& buffer, const AtaRegisters& reg
 }
 
 AtaRegisters SmartRegisters(uint8_t features, int device) {
-  return AtaRegisters{features, 1, 1, 0x4F, 0xC2, AtaDeviceRegister(device), 0xB0};
+  return AtaRegisters{features, 1, 1, kSmartLbaMid, kSmartLbaHigh, AtaDeviceRegister(device),
+                      kAtaSmart};
 }
 
 }  // namespace
@@ -97,15 +102,16 @@ bool AtaDataInCommand(DiskHandle* handle, SendCmdOutImage& buffer, uint8_t comma
 
 bool SmartEnableOperations(DiskHandle* handle, std::array<uint8_t, 16>& status, int device) {
   status.fill(0);
-  return AtaPassThrough(handle, AtaProtocol::NonData, SmartRegisters(0xD8, device), nullptr);
+  return AtaPassThrough(handle, AtaProtocol::NonData,
+                        SmartRegisters(kSmartEnableOperations, device), nullptr);
 }
 
 bool SmartReadAttributeValues(DiskHandle* handle, SendCmdOutImage& buffer, int device) {
-  return DataIn(handle, buffer, SmartRegisters(0xD0, device));
+  return DataIn(handle, buffer, SmartRegisters(kSmartReadData, device));
 }
 
 bool SmartReadAttributeThresholds(DiskHandle* handle, SendCmdOutImage& buffer, int device) {
-  return DataIn(handle, buffer, SmartRegisters(0xD1, device));
+  return DataIn(handle, buffer, SmartRegisters(kSmartReadThresholds, device));
 }
 
 bool ReadSmartData(const DriveRecord& record, SendCmdOutImage& values,

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "disk/ata_channel.h"
+#include "disk/ata_opcodes.h"
+#include "disk/scsi_opcodes.h"
 
 namespace kvx {
 namespace {
@@ -33,7 +35,7 @@ std::string BaseName(const std::string& path) {
 }
 
 bool ReadCapacity(DiskHandle* handle, DriveRecord& record) {
-  uint8_t cdb10[10] = {0x25};
+  uint8_t cdb10[10] = {kScsiReadCapacity10};
   uint8_t data[32];
   if (ScsiPassThrough(handle, cdb10, data, 8) != 1) return false;
   const uint32_t lastBlock = BigEndian32(data);
@@ -41,7 +43,7 @@ bool ReadCapacity(DiskHandle* handle, DriveRecord& record) {
   record.sectorCount = uint64_t{lastBlock} + 1;
   if (lastBlock != 0xFFFFFFFFu) return true;
   // Too large for ten bytes: READ CAPACITY (16) has the real size.
-  uint8_t cdb16[16] = {0x9E, 0x10};
+  uint8_t cdb16[16] = {kScsiServiceActionIn16, kServiceActionReadCapacity16};
   cdb16[13] = sizeof data;
   if (ScsiPassThrough(handle, cdb16, data, sizeof data) != 1) return true;
   record.sectorCount = BigEndian64(data) + 1;
@@ -50,7 +52,9 @@ bool ReadCapacity(DiskHandle* handle, DriveRecord& record) {
 }
 
 bool Bit(uint16_t word, int bit) { return (word >> bit) & 1; }
-int32_t Flag(uint16_t word, int bit) { return Bit(word, bit) ? 1 : -1; }
+FeatureFlag Flag(uint16_t word, int bit) {
+  return Bit(word, bit) ? FeatureFlag::kSupported : FeatureFlag::kNotSupported;
+}
 
 std::string StandardText(uint16_t word80, uint16_t word76) {
   std::string text;
@@ -145,7 +149,7 @@ std::string IdentifyString(const uint8_t* sector, int firstWord, int chars) {
 
 bool QueryDeviceIdentity(DriveRecord& record) {
   DiskHandle* handle = record.handle.get();
-  const uint8_t inquiry[6] = {0x12, 0, 0, 0, 0x40, 0};
+  const uint8_t inquiry[6] = {kScsiInquiry, 0, 0, 0, 0x40, 0};
   uint8_t data[64];
   if (ScsiPassThrough(handle, inquiry, data, sizeof data) == 1) {
     record.model = FieldText(reinterpret_cast<const char*>(data + 8), 24, kModelMax);

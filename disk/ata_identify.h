@@ -8,8 +8,6 @@
 
 namespace kvx {
 
-constexpr uint8_t kAtaIdentifyDevice = 0xEC;
-
 // Word i (ATA numbering, little-endian) of a 512-byte IDENTIFY sector.
 uint16_t IdentifyWord(const uint8_t* sector, int word);
 // chars characters of an ATA string starting at firstWord (high byte

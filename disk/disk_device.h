@@ -1,4 +1,4 @@
-// Timed sector I/O on an open disk.
+// Sector I/O on an open disk, as the timed loops use it.
 #pragma once
 
 #include <cstdint>
@@ -18,21 +18,5 @@ int ReadSectorsAt(DiskHandle* handle, uint64_t sector, int32_t count, int32_t by
 int WriteSectors(DiskHandle* handle, int32_t count, int32_t bytesPerSector, const void* buffer);
 int WriteSectorsAt(DiskHandle* handle, uint64_t sector, int32_t count, int32_t bytesPerSector,
                    const void* buffer);
-
-// The stopwatch: one per thread, so timed tests on different threads
-// never share readings.
-void StopwatchInit();
-void StopwatchStart();
-// Seconds from the last StopwatchStart to now; does not restart.
-double StopwatchElapsed();
-
-// The counter behind every stopwatch: ticks and ticks per second.
-struct StopwatchClock {
-  int64_t (*counter)();
-  int64_t (*frequency)();
-};
-// Replaces the counter for all threads (tests); nullptr restores the
-// monotonic clock.
-void SetStopwatchClock(const StopwatchClock* clock);
 
 }  // namespace kvx

@@ -1,21 +1,23 @@
 #include "disk/disk_enumeration.h"
 
 #include <cctype>
-#include <cstdio>
 
 #include "disk/ata_identify.h"
 
 namespace kvx {
 
+namespace {
+
+// 1953 sectors of 512 bytes: the selector's decimal megabyte.
+constexpr uint64_t kComboMegabyte = 1953 * 512;
+
+}  // namespace
+
 std::string DiskComboText(const DriveRecord& record) {
-  const unsigned long long megabytes = record.sectorCount / 1953;
-  char size[48];
-  if (megabytes <= 1000)
-    std::snprintf(size, sizeof size, " (%llu MB)", megabytes);
-  else
-    std::snprintf(size, sizeof size, " (%llu GB)",
-                  static_cast<unsigned long long>(record.sectorCount / 1953000));
-  return record.model + size;
+  const uint64_t bytes = record.sectorCount * record.bytesPerSector;
+  const uint64_t megabytes = bytes / kComboMegabyte;
+  if (megabytes <= 1000) return record.model + " (" + std::to_string(megabytes) + " MB)";
+  return record.model + " (" + std::to_string(bytes / (1000 * kComboMegabyte)) + " GB)";
 }
 
 void EnumerateDisks(DiskSystem& system, DiskTable& table) {

@@ -18,8 +18,8 @@ struct DiskTable {
   std::vector<std::string> comboTexts;
 };
 
-// "%s (%d MB)" up to 1000 decimal megabytes, else "%s (%d GB)" (1953
-// sectors of 512 bytes to the megabyte).
+// "%s (%d MB)" up to 1000 decimal megabytes, else "%s (%d GB)", of the
+// disk's own sectors (1953 × 512 bytes to the megabyte).
 std::string DiskComboText(const DriveRecord& record);
 
 // Opens and identifies disks 0 to 15 and maps their volumes.

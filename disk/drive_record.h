@@ -30,7 +30,10 @@ struct VolumeEntry {
   uint32_t serialNumber = 0;
 };
 
-// Feature flags hold +1 (supported), -1 (not supported), 0 (unknown).
+// Whether a drive has a feature, with the values the record defines for
+// the three states; kUnknown where the drive gave no IDENTIFY data.
+enum class FeatureFlag : int32_t { kUnknown = 0, kSupported = 1, kNotSupported = -1 };
+
 struct DriveRecord {
   std::shared_ptr<DiskHandle> handle;  // null when the open failed
   std::string devicePath;
@@ -45,20 +48,20 @@ struct DriveRecord {
   std::string standardText;
   std::string supportedModeText;
   std::string currentModeText;
-  int32_t featSmart = 0;
-  int32_t feat48BitLba = 0;
-  int32_t featWriteCache = 0;
-  int32_t featHpa = 0;
-  int32_t featDco = 0;
-  int32_t featAam = 0;
-  int32_t featPowerMgmt = 0;
-  int32_t featApm = 0;
-  int32_t featPuis = 0;
-  int32_t featSecurity = 0;
-  int32_t featLookAhead = 0;
-  int32_t featMicrocode = 0;
-  int32_t featNcq = 0;
-  int32_t featHipm = 0;
+  FeatureFlag featSmart = FeatureFlag::kUnknown;
+  FeatureFlag feat48BitLba = FeatureFlag::kUnknown;
+  FeatureFlag featWriteCache = FeatureFlag::kUnknown;
+  FeatureFlag featHpa = FeatureFlag::kUnknown;
+  FeatureFlag featDco = FeatureFlag::kUnknown;
+  FeatureFlag featAam = FeatureFlag::kUnknown;
+  FeatureFlag featPowerMgmt = FeatureFlag::kUnknown;
+  FeatureFlag featApm = FeatureFlag::kUnknown;
+  FeatureFlag featPuis = FeatureFlag::kUnknown;
+  FeatureFlag featSecurity = FeatureFlag::kUnknown;
+  FeatureFlag featLookAhead = FeatureFlag::kUnknown;
+  FeatureFlag featMicrocode = FeatureFlag::kUnknown;
+  FeatureFlag featNcq = FeatureFlag::kUnknown;
+  FeatureFlag featHipm = FeatureFlag::kUnknown;
   std::vector<VolumeEntry> volumes;  // at most kMaxVolumes
 
   int32_t volumeCount() const { return static_cast<int32_t>(volumes.size()); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "disk/scsi_opcodes.h"
+
 namespace kvx {
 
 uint8_t CdbLengthForOpcode(uint8_t opcode) {
@@ -36,7 +38,7 @@ uint8_t FlagsByte(AtaProtocol protocol, bool checkCondition) {
 std::array<uint8_t, 16> BuildAtaPassThrough16(AtaProtocol protocol, const AtaRegisters& regs,
                                               bool checkCondition) {
   std::array<uint8_t, 16> cdb{};
-  cdb[0] = 0x85;
+  cdb[0] = kScsiAtaPassThrough16;
   cdb[1] = ProtocolByte(protocol);
   cdb[2] = FlagsByte(protocol, checkCondition);
   cdb[4] = regs.features;
@@ -52,7 +54,7 @@ std::array<uint8_t, 16> BuildAtaPassThrough16(AtaProtocol protocol, const AtaReg
 std::array<uint8_t, 12> BuildAtaPassThrough12(AtaProtocol protocol, const AtaRegisters& regs,
                                               bool checkCondition) {
   std::array<uint8_t, 12> cdb{};
-  cdb[0] = 0xA1;
+  cdb[0] = kScsiAtaPassThrough12;
   cdb[1] = ProtocolByte(protocol);
   cdb[2] = FlagsByte(protocol, checkCondition);
   cdb[3] = regs.features;
@@ -100,9 +102,8 @@ SenseInfo DecodeSense(const uint8_t* sense, size_t length) {
     info.key = sense[2] & 0x0F;
     info.asc = sense[12];
     info.ascq = sense[13];
-    // "ATA pass-through information available": the registers sit in the
-    // information and command-specific fields.
-    if (info.asc == 0x00 && info.ascq == 0x1D && length >= 12) {
+    // The registers sit in the information and command-specific fields.
+    if (info.asc == kAscAtaInfoAvailable && info.ascq == kAscqAtaInfoAvailable && length >= 12) {
       info.hasAtaRegisters = true;
       info.ataError = sense[3];
       info.ataStatus = sense[4];

@@ -54,7 +54,13 @@ struct SenseInfo {
 // Decodes fixed (0x70/0x71) and descriptor (0x72/0x73) sense data.
 SenseInfo DecodeSense(const uint8_t* sense, size_t length);
 
+// Sense keys.
+constexpr uint8_t kSenseRecoveredError = 0x01;
 constexpr uint8_t kSenseIllegalRequest = 0x05;
+// Additional sense code and qualifier: ATA PASS-THROUGH INFORMATION AVAILABLE.
+constexpr uint8_t kAscAtaInfoAvailable = 0x00;
+constexpr uint8_t kAscqAtaInfoAvailable = 0x1D;
+// The ATA status register's error bit.
 constexpr uint8_t kAtaStatusErr = 0x01;
 
 }  // namespace kvx

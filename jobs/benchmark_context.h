@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "disk/drive_record.h"
+#include "jobs/job_state.h"
 #include "jobs/progress_sink.h"
 
 namespace kvx {
@@ -18,13 +19,6 @@ constexpr int kAccessSamples = 800;
 constexpr int kTransferRatePhase = 1;
 constexpr int kAccessTimePhase = 2;
 constexpr int kBurstRatePhase = 4;
-
-// Values of BenchmarkContext::state.
-constexpr int kStateIdle = 0;
-constexpr int kStateRunning = 1;
-constexpr int kStateStopRequested = 2;
-constexpr int kStateCompleted = 3;
-constexpr int kStateFailed = 4;
 
 // Transfer modes.
 constexpr int kModeRead = 1;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "disk/disk_device.h"
+#include "disk/stopwatch.h"
 #include "jobs/lcg_generator.h"
 #include "platform/aligned_buffer.h"
 

@@ -1,14 +1,12 @@
 #include "jobs/benchmark_report.h"
 
-#include <cstdio>
-
 #include "jobs/benchmark_context.h"
+#include "text/number_text.h"
+#include "text/report_text.h"
 
 namespace kvx {
 
 namespace {
-
-constexpr const char* kCrLf = "\r\n";
 
 // Each label is 24 GBK bytes wide, so the values line up in a fixed-width
 // font; the access-time label alone ends in an ASCII colon.
@@ -21,34 +19,27 @@ constexpr const char* kCpuUsageLabel = "CPU 占用率            ：";
 constexpr const char* kReadModeLine = "读取传输速率        ";
 constexpr const char* kWriteModeLine = "写入传输速率       ";
 
-std::string Format(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
 }  // namespace
 
-std::string RateText(int32_t kbps) { return Format("%.1f MB/秒", kbps / 1024.0); }
+std::string RateText(int32_t kbps) { return FixedText(kbps / 1024.0, 1) + " MB/秒"; }
 
-std::string AccessTimeText(double ms) { return Format("%.1f ms", ms); }
+std::string AccessTimeText(double ms) { return FixedText(ms, 1) + " ms"; }
 
 std::string CpuUsageText(int32_t sum, int32_t samples) {
   // A transfer-rate phase shorter than one sampling period leaves no sample.
   if (samples == 0) return "n/a";
-  return Format("%.1f%%", static_cast<double>(sum) / samples);
+  return FixedText(static_cast<double>(sum) / samples, 1) + "%";
 }
 
 std::string BenchmarkReport(const std::string& model, int mode, const BenchmarkTexts& texts) {
-  std::string report = "Korvex Pro: " + model + " 基准" + kCrLf + kCrLf;
-  report += (mode == kModeRead ? kReadModeLine : kWriteModeLine);
-  report += kCrLf;
+  std::string report = ReportTitle(model, "基准");
+  AppendReportLine(report, {mode == kModeRead ? kReadModeLine : kWriteModeLine});
   const std::pair<const char*, const std::string*> lines[] = {
       {kMinimumLabel, &texts.minimum},       {kMaximumLabel, &texts.maximum},
       {kAverageLabel, &texts.average},       {kAccessTimeLabel, &texts.accessTime},
       {kBurstRateLabel, &texts.burstRate},   {kCpuUsageLabel, &texts.cpuUsage},
   };
-  for (const auto& [label, value] : lines) report += label + *value + kCrLf;
+  for (const auto& [label, value] : lines) AppendReportLine(report, {label, *value});
   return report;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "text/number_text.h"
+
 namespace kvx {
 
 namespace {
@@ -21,12 +23,6 @@ int64_t ScaleUnit(int64_t dataMaxKBps) {
   int64_t unit = 1;
   for (int i = 2; i < DecimalDigits(dataMaxKBps); ++i) unit *= 10;
   return unit;
-}
-
-std::string Format(const char* format, double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
 }
 
 }  // namespace
@@ -75,8 +71,7 @@ std::vector<std::string> RateLabels(const RateScale& scale) {
   std::vector<std::string> labels;
   for (int j = 0; j < scale.gridLines; j += 2) {
     const double value = (scale.gridLines - j) * scale.labelStep * 0.5;
-    labels.push_back(scale.ratio == 1 ? Format("%.0f", value)
-                                      : Format("%.1f", value / scale.ratio));
+    labels.push_back(scale.ratio == 1 ? FixedText(value, 0) : FixedText(value / scale.ratio, 1));
   }
   return labels;
 }

@@ -1,8 +1,9 @@
 #include "jobs/cpu_meter.h"
 
+#include <algorithm>
 #include <cstdint>
 
-#include "disk/disk_device.h"
+#include "disk/stopwatch.h"
 #include "platform/cpu_times.h"
 
 namespace kvx {
@@ -45,6 +46,9 @@ int CpuMeterSample() {
     const double idleSeconds =
         static_cast<double>(static_cast<int64_t>(times.idleTime - gMeter.previousIdleTime)) * 1e-7;
     usage = static_cast<int>(100.0 - idleSeconds / interval * 100.0 / gMeter.processorCount + 0.5);
+    // Idle time comes in whole clock ticks, so over a short interval it can
+    // exceed the time that passed; a share stays within 0 to 100.
+    usage = std::clamp(usage, 0, 100);
   }
   gMeter.previousIdleTime = times.idleTime;
   gMeter.previousSystemTime = systemTime;

@@ -18,10 +18,8 @@ void Enable(GuardedControl* control, bool enabled) {
   if (control) control->SetEnabled(enabled);
 }
 
-void EnableStartButtons(const TestStartButtons& buttons, bool enabled) {
-  Enable(buttons.benchmarkStart, enabled);
-  Enable(buttons.errorScanStart, enabled);
-  Enable(buttons.eraseStart, enabled);
+void EnableStartButtons(StartButtonList buttons, bool enabled) {
+  for (GuardedControl* button : buttons) Enable(button, enabled);
 }
 
 void StopRefresh() {
@@ -58,14 +56,14 @@ void UnlockMainControls(bool keepRefresh) {
   if (!keepRefresh) StartRefresh();
 }
 
-void BeginExclusiveTest(bool& powerSchemeSwitched, const TestStartButtons& buttons) {
+void BeginExclusiveTest(bool& powerSchemeSwitched, StartButtonList buttons) {
   LockMainControls(false);
   EnableStartButtons(buttons, false);
   powerSchemeSwitched = PrepareFullPowerScheme();
   if (powerSchemeSwitched) ApplyFullPowerScheme();
 }
 
-void EndExclusiveTest(bool powerSchemeSwitched, const TestStartButtons& buttons) {
+void EndExclusiveTest(bool powerSchemeSwitched, StartButtonList buttons) {
   UnlockMainControls(false);
   EnableStartButtons(buttons, true);
   if (powerSchemeSwitched) RestorePowerScheme();

@@ -4,6 +4,8 @@
 // Process-wide; called on the interface thread.
 #pragma once
 
+#include <span>
+
 namespace kvx {
 
 constexpr int kRefreshTimerId = 4;
@@ -26,12 +28,8 @@ class TimerOwner {
   virtual void KillTimer(int timerId) = 0;
 };
 
-// The Start buttons of the pages the guard keeps apart (any may be null).
-struct TestStartButtons {
-  GuardedControl* benchmarkStart = nullptr;
-  GuardedControl* errorScanStart = nullptr;
-  GuardedControl* eraseStart = nullptr;
-};
+// The Start buttons of the disk tests the guard keeps apart.
+using StartButtonList = std::span<GuardedControl* const>;
 
 // Stores the main window's controls and starts the refresh timer; the
 // window calls it once, a test again with its own (or null) controls.
@@ -43,11 +41,11 @@ void LockMainControls(bool keepRefresh);
 // Enables them again and, unless keepRefresh, starts a fresh refresh timer.
 void UnlockMainControls(bool keepRefresh);
 
-// Locks the main controls with the refresh stopped, disables the three
-// Start buttons and switches to the full-power scheme where allowed;
+// Locks the main controls with the refresh stopped, disables the Start
+// buttons and switches to the full-power scheme where allowed;
 // powerSchemeSwitched tells EndExclusiveTest whether to restore.
-void BeginExclusiveTest(bool& powerSchemeSwitched, const TestStartButtons& buttons);
+void BeginExclusiveTest(bool& powerSchemeSwitched, StartButtonList startButtons);
 // Undoes BeginExclusiveTest; calling it twice has no further effect.
-void EndExclusiveTest(bool powerSchemeSwitched, const TestStartButtons& buttons);
+void EndExclusiveTest(bool powerSchemeSwitched, StartButtonList startButtons);
 
 }  // namespace kvx

@@ -1,25 +1,17 @@
 #include "pages/benchmark_page.h"
 
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimerEvent>
 
-#include <algorithm>
-#include <chrono>
-
 #include "ui/color_label.h"
 #include "ui/dialog_layout.h"
-#include "ui/guard_controls.h"
 #include "ui/message_box.h"
 #include "jobs/benchmark_engine.h"
 #include "jobs/cpu_meter.h"
-#include "jobs/power_scheme.h"
-#include "jobs/run_guard.h"
 #include "pages/speed_graph.h"
-#include "jobs/worker_thread.h"
 #include "pages/write_warning_dialog.h"
 
 namespace kvx {
@@ -38,19 +30,10 @@ const QString kStartText = QStringLiteral("开始");
 const QString kStopText = QStringLiteral("停止");
 const QString kReadErrorText = QStringLiteral("读取错误！ \n测试中止。");
 
-// The guard's view of the three Start buttons it holds during a test.
-template <class F>
-void WithStartButtons(const ShellState& shell, F&& use) {
-  GuardedWidget benchmark(shell.benchmarkStart);
-  GuardedWidget errorScan(shell.errorScanStart);
-  GuardedWidget erase(shell.eraseStart);
-  use(TestStartButtons{&benchmark, &errorScan, &erase});
-}
-
 }  // namespace
 
-CBenchmark::CBenchmark(ShellState& shell, QWidget* parent)
-    : CDiskPage(shell, kResizeBenchmark, parent) {
+CBenchmark::CBenchmark(ShellState& shell, uint32_t resizeBit, QWidget* parent)
+    : CDiskPage(shell, resizeBit, parent) {
   Place(this, kPageRect);
 
   // Created in the template's order, so later controls lie above the frame.
@@ -99,11 +82,10 @@ CBenchmark::CBenchmark(ShellState& shell, QWidget* parent)
   run_.mode = kModeRead;
   // The worker waits until the page has handled each report, as the
   // page reads the record only then.
-  run_.progress = [this](int code, int detail) {
-    if (closing_) return;
-    QMetaObject::invokeMethod(
-        this, [this, code, detail] { OnProgress(code, detail); }, Qt::BlockingQueuedConnection);
-  };
+  run_.progress = host_.Bridge([this](int code, int detail) { OnProgress(code, detail); });
+  // The run's copy of the disk (the writing handle of a write run) is
+  // closed once no worker uses it.
+  host_.SetOnWorkersGone([this] { run_.disk.handle.reset(); });
   chart_->SetContext(&run_);
 
   connect(start_, &QPushButton::clicked, this, &CBenchmark::StartRun);
@@ -111,22 +93,33 @@ CBenchmark::CBenchmark(ShellState& shell, QWidget* parent)
   connect(write_, &QRadioButton::clicked, this, [this] { ChooseMode(kModeWrite); });
 }
 
-CBenchmark::~CBenchmark() { StopWorkers(); }
+CBenchmark::~CBenchmark() { CloseRun(); }
+
+void CBenchmark::CloseRun() {
+  host_.Close();
+  StopCpuTimer();
+}
+
+void CBenchmark::HandDisk(DriveRecord* disk, AppSettings* settings) {
+  SetSettings(settings);
+  SetDisk(disk);
+  start_->setEnabled(true);
+}
 
 void CBenchmark::AppendReport(std::string& report) {
   report += BenchmarkReport(disk_ ? disk_->model : std::string(), run_.mode, texts_);
 }
 
 void CBenchmark::StartRun() {
-  if (Running()) {
-    run_.state = kStateStopRequested;
+  if (host_.running()) {
+    host_.RequestStop();
     Finish();
     return;
   }
   if (!disk_ || !settings_) return;
   // The last run's worker may not have answered its stop yet; it must be
   // gone before the record is reset and its writing handle closed.
-  WaitForStoppedWorkers();
+  host_.WaitForStoppedWorkers();
 
   std::shared_ptr<DiskHandle> writingHandle;
   if (run_.mode != kModeRead) {
@@ -145,9 +138,8 @@ void CBenchmark::StartRun() {
   // exclusive handle of its own copy.
   run_.disk = *disk_;
   if (writingHandle) run_.disk.handle = std::move(writingHandle);
-  WithStartButtons(shell_, [this](const TestStartButtons& buttons) {
-    BeginExclusiveTest(settings_->powerSchemeSwitched, buttons);
-  });
+  host_.Begin(RunGuard::kExclusive, settings_->powerSchemeSwitched,
+              shell_.exclusiveStarts.controls());
   start_->setEnabled(true);
   read_->setEnabled(false);
   write_->setEnabled(false);
@@ -157,39 +149,18 @@ void CBenchmark::StartRun() {
 }
 
 void CBenchmark::RelayoutControls() {
-  MoveByGrowth(chart_, resize.growX, resize.growY, 2, kGrowWidth | kGrowHeight);
-  for (QWidget* control : rightColumn_) MoveByGrowth(control, resize.growX, resize.growY, 1, 0);
+  MoveByGrowth(chart_, resize.growX, resize.growY, GrowthMode::kStay, kGrowWidth | kGrowHeight);
+  for (QWidget* control : rightColumn_) MoveByGrowth(control, resize.growX, resize.growY, GrowthMode::kFollowRight, kGrowNone);
   TakeGrowth();
 }
 
-void CBenchmark::StopWorkers() {
-  closing_ = true;
-  // The program may end during a run (the tray menu's Exit): the machine
-  // must not keep the test's power scheme.
-  if (Running() && settings_ && settings_->powerSchemeSwitched) RestorePowerScheme();
-  if (WorkerAlive()) run_.state = kStateStopRequested;
-  // Reports still queued are dropped unhandled; dropping one releases the
-  // worker that waits for it.
-  while (WorkerAlive()) {
-    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  for (WorkerSlot& slot : workers_) slot.thread.join();
-  workers_.clear();
-  StopCpuTimer();
-  ReleaseRunDisk();
-}
-
 void CBenchmark::timerEvent(QTimerEvent* event) {
-  if (event->timerId() == cpuTimerId_) {
-    cpuSum_ += CpuMeterSample();
-    ++cpuSamples_;
-  }
+  if (event->timerId() == cpuTimerId_) SampleCpu();
   CDiskPage::timerEvent(event);
 }
 
 void CBenchmark::ChooseMode(int mode) {
-  WaitForStoppedWorkers();
+  host_.WaitForStoppedWorkers();
   ResetResults();
   run_.mode = mode;
 }
@@ -230,18 +201,13 @@ void CBenchmark::Finish() {
   start_->setText(kStartText);
   // A stop during the transfer-rate phase must not leave the sampling running.
   StopCpuTimer();
-  if (settings_) {
-    WithStartButtons(shell_, [this](const TestStartButtons& buttons) {
-      EndExclusiveTest(settings_->powerSchemeSwitched, buttons);
-    });
-  }
+  host_.End();
   read_->setEnabled(true);
   write_->setEnabled(true);
   if (shell_.testDone) shell_.testDone();
 }
 
 void CBenchmark::OnProgress(int code, int) {
-  if (closing_) return;
   switch (run_.state.load()) {
     case kStateRunning:
       if (code == kTransferRatePhase) {
@@ -289,6 +255,12 @@ void CBenchmark::OnPhaseCompleted(int code) {
   if (code == kTransferRatePhase) {
     texts_.average = RateText(AverageTransferRate(run_));
     StopCpuTimer();
+    // A phase shorter than one sampling period still reports its share; a
+    // last reading that failed is left out rather than shown as a share.
+    if (const int last = CpuMeterSample(); last >= 0) {
+      cpuSum_ += last;
+      ++cpuSamples_;
+    }
     CpuMeterStop();
     texts_.cpuUsage = CpuUsageText(cpuSum_, cpuSamples_);
   } else if (code == kAccessTimePhase) {
@@ -312,44 +284,13 @@ void CBenchmark::StopCpuTimer() {
   cpuTimerId_ = 0;
 }
 
+void CBenchmark::SampleCpu() {
+  cpuSum_ += CpuMeterSample();
+  ++cpuSamples_;
+}
+
 void CBenchmark::StartWorker(int (*worker)(BenchmarkContext*)) {
-  WorkerSlot& slot = workers_.emplace_back();
-  slot.id = ++lastWorkerId_;
-  slot.thread = StartWorkerThread([this, worker, id = slot.id, done = &slot.done] {
-    worker(&run_);
-    QMetaObject::invokeMethod(this, [this, id] { OnWorkerGone(id); }, Qt::QueuedConnection);
-    done->store(true);
-  });
+  host_.StartWorker([this, worker] { worker(&run_); });
 }
-
-void CBenchmark::OnWorkerGone(int id) {
-  const auto slot = std::find_if(workers_.begin(), workers_.end(),
-                                 [id](const WorkerSlot& s) { return s.id == id; });
-  if (slot != workers_.end()) {
-    slot->thread.join();
-    workers_.erase(slot);
-  }
-  if (workers_.empty() && !Running()) ReleaseRunDisk();
-}
-
-bool CBenchmark::WorkerAlive() const {
-  return std::any_of(workers_.begin(), workers_.end(),
-                     [](const WorkerSlot& s) { return !s.done.load(); });
-}
-
-void CBenchmark::WaitForStoppedWorkers() {
-  // Only the worker's answer is handled meanwhile; clicks wait their turn.
-  while (WorkerAlive()) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  for (WorkerSlot& slot : workers_) slot.thread.join();
-  workers_.clear();
-  ReleaseRunDisk();
-}
-
-void CBenchmark::ReleaseRunDisk() { run_.disk.handle.reset(); }
-
-bool CBenchmark::Running() const { return start_->text() != kStartText; }
 
 }  // namespace kvx

@@ -3,10 +3,7 @@
 // page's text report.
 #pragma once
 
-#include <atomic>
-#include <list>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ui/disk_page.h"
@@ -14,6 +11,7 @@
 #include "disk/drive_record.h"
 #include "jobs/benchmark_context.h"
 #include "jobs/benchmark_report.h"
+#include "jobs/run_host.h"
 
 class QPushButton;
 class QRadioButton;
@@ -27,24 +25,23 @@ class CBenchmark : public CDiskPage {
   Q_OBJECT
 
  public:
-  explicit CBenchmark(ShellState& shell, QWidget* parent = nullptr);
-  // Stops and waits for a running test first.
+  // resizeBit: the page's pendingResize bit (its row in the page table).
+  CBenchmark(ShellState& shell, uint32_t resizeBit, QWidget* parent = nullptr);
+  // CloseRun first.
   ~CBenchmark() override;
 
-  // The selected disk and the settings, given by the main window.
+  // The selected disk and the settings.
   void SetDisk(DriveRecord* disk) { disk_ = disk; }
   void SetSettings(AppSettings* settings) { settings_ = settings; }
+  // Both setters; the Start button is enabled.
+  void HandDisk(DriveRecord* disk, AppSettings* settings) override;
+  QPushButton* ExclusiveStartButton() const override { return start_; }
+  void CloseRun() override;
 
   void AppendReport(std::string& report) override;
   // The Start button's click: starts a run, or stops the running one.
   void StartRun() override;
   void RelayoutControls() override;
-
-  // Asks a running worker to stop, puts the power scheme back and returns
-  // once every worker thread has ended; the page reports nothing after it.
-  // For the program's exit, called from the event loop, never from within
-  // the page's own shell.testDone call (its worker waits for that call).
-  void StopWorkers();
 
   QPushButton* startButton() const { return start_; }
   QRadioButton* readButton() const { return read_; }
@@ -57,14 +54,6 @@ class CBenchmark : public CDiskPage {
   void timerEvent(QTimerEvent* event) override;
 
  private:
-  // One phase's thread; `done` is its last act, after it has posted
-  // OnWorkerGone, so a done thread can be joined at once.
-  struct WorkerSlot {
-    int id = 0;
-    std::thread thread;
-    std::atomic<bool> done{false};
-  };
-
   void ChooseMode(int mode);
   void ResetResults();
   // Starts the lowest phase left; false when none is left.
@@ -75,16 +64,9 @@ class CBenchmark : public CDiskPage {
   void OnPhaseCompleted(int code);
   void PushTexts();
   void StopCpuTimer();
-
+  // Adds one CPU usage reading to the transfer-rate phase's sum.
+  void SampleCpu();
   void StartWorker(int (*worker)(BenchmarkContext*));
-  void OnWorkerGone(int id);
-  bool WorkerAlive() const;
-  // Lets a stopped worker deliver its answer and leave, then joins it.
-  void WaitForStoppedWorkers();
-  // Closes the run's copy of the disk (the writing handle of a write run)
-  // once no worker uses it.
-  void ReleaseRunDisk();
-  bool Running() const;
 
   DriveRecord* disk_ = nullptr;
   AppSettings* settings_ = nullptr;
@@ -105,10 +87,8 @@ class CBenchmark : public CDiskPage {
   int cpuTimerId_ = 0;
   int32_t cpuSum_ = 0;
   int32_t cpuSamples_ = 0;
-
-  std::list<WorkerSlot> workers_;  // a list keeps each slot's atomic in place
-  int lastWorkerId_ = 0;
-  std::atomic<bool> closing_{false};
+  // After the record whose state it stops: destroyed first.
+  RunHost host_{this, run_.state};
 };
 
 }  // namespace kvx

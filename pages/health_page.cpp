@@ -31,7 +31,7 @@ QLabel* BoldValue(QWidget* parent) {
 
 }  // namespace
 
-CHealth::CHealth(ShellState& shell, QWidget* parent) : CDiskPage(shell, kResizeHealth, parent) {
+CHealth::CHealth(ShellState& shell, uint32_t resizeBit, QWidget* parent) : CDiskPage(shell, resizeBit, parent) {
   list_ = new CStyledListCtrl(this);
   list_->setObjectName(QStringLiteral("attributeList"));
   for (int c = 0; c < kHealthColumnCount; ++c) {
@@ -54,11 +54,19 @@ CHealth::CHealth(ShellState& shell, QWidget* parent) : CDiskPage(shell, kResizeH
   ShowTexts();
 }
 
+void CHealth::HandDisk(DriveRecord* disk, AppSettings*) {
+  SetDisk(disk);
+  Refresh(true);
+}
+
+void CHealth::RefreshOnTimer() { Refresh(false); }
+
 void CHealth::Refresh(bool rebuild) {
   if (rebuild) list_->DeleteAllItems();
   HealthView view;
   SendCmdOutImage values{}, thresholds{};
-  if (drive_ && drive_->featSmart == 1 && ReadSmartData(*drive_, values, thresholds))
+  if (drive_ && drive_->featSmart == FeatureFlag::kSupported &&
+      ReadSmartData(*drive_, values, thresholds))
     view = BuildHealthView(ParseSmartAttributes(values, thresholds));
 
   for (size_t i = 0; i < view.rows.size(); ++i) {
@@ -101,11 +109,11 @@ void CHealth::AppendReport(std::string& report) {
 
 void CHealth::RelayoutControls() {
   const int dx = resize.growX, dy = resize.growY;
-  MoveByGrowth(list_, dx, dy, 2, kGrowWidth | kGrowHeight);
-  MoveByGrowth(powerOn_, dx, dy, 3, kGrowWidth);
-  MoveByGrowth(powerOnLabel_, dx, dy, 3, kGrowWidth);
-  MoveByGrowth(health_, dx, dy, 3, 0);
-  MoveByGrowth(healthLabel_, dx, dy, 3, 0);
+  MoveByGrowth(list_, dx, dy, GrowthMode::kStay, kGrowWidth | kGrowHeight);
+  MoveByGrowth(powerOn_, dx, dy, GrowthMode::kFollowBottom, kGrowWidth);
+  MoveByGrowth(powerOnLabel_, dx, dy, GrowthMode::kFollowBottom, kGrowWidth);
+  MoveByGrowth(health_, dx, dy, GrowthMode::kFollowBottom, kGrowNone);
+  MoveByGrowth(healthLabel_, dx, dy, GrowthMode::kFollowBottom, kGrowNone);
   TakeGrowth();
 }
 

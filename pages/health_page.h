@@ -18,7 +18,8 @@ class CHealth : public CDiskPage {
   Q_OBJECT
 
  public:
-  explicit CHealth(ShellState& shell, QWidget* parent = nullptr);
+  // resizeBit: the page's pendingResize bit (its row in the page table).
+  CHealth(ShellState& shell, uint32_t resizeBit, QWidget* parent = nullptr);
 
   // The disk the next Refresh reads; the record outlives the page's use of it.
   void SetDisk(DriveRecord* drive) { drive_ = drive; }
@@ -26,6 +27,10 @@ class CHealth : public CDiskPage {
   // the existing rows get new values and rows that fail or warn now are
   // coloured (a colour is never taken away).
   void Refresh(bool rebuild);
+  // SetDisk, then a rebuilding Refresh.
+  void HandDisk(DriveRecord* disk, AppSettings* settings) override;
+  // New values in the existing rows.
+  void RefreshOnTimer() override;
 
   // Appends the page's report to report.
   void AppendReport(std::string& report) override;

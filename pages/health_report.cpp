@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/gbk_text.h"
+#include "text/report_text.h"
 
 namespace kvx {
 namespace {
@@ -10,7 +11,6 @@ namespace {
 constexpr size_t kMinColumnWidth = 9;  // GBK bytes
 constexpr size_t kColumnGap = 2;
 constexpr size_t kCellTextMax = 99;  // bytes of a cell the report takes
-constexpr const char* kCrLf = "\r\n";
 
 }  // namespace
 
@@ -62,16 +62,19 @@ std::string HealthReport(const std::string& model, const std::vector<HealthRowTe
       width[c] = std::max(width[c], GbkWidth(row[c]) + kColumnGap);
     }
 
-  std::string r = "Korvex Pro: " + model + " 健康" + kCrLf + kCrLf;
-  for (int c = 0; c < kHealthColumnCount; ++c) r += PadToGbkWidth(kHealthColumns[c].heading, width[c]);
-  r += kCrLf;
+  std::string r = ReportTitle(model, "健康");
+  std::string headings;
+  for (int c = 0; c < kHealthColumnCount; ++c)
+    headings += PadToGbkWidth(kHealthColumns[c].heading, width[c]);
+  AppendReportLine(r, {headings});
   for (const HealthRowTexts& row : cells) {
-    for (int c = 0; c < kHealthColumnCount; ++c) r += PadToGbkWidth(row[c], width[c]);
-    r += kCrLf;
+    std::string line;
+    for (int c = 0; c < kHealthColumnCount; ++c) line += PadToGbkWidth(row[c], width[c]);
+    AppendReportLine(r, {line});
   }
-  r += kCrLf;
-  r += "通电时间              ：" + powerOnText + kCrLf;
-  r += "健康状态              ：" + healthText + kCrLf;
+  AppendReportLine(r);
+  AppendReportLine(r, {"通电时间              ：", powerOnText});
+  AppendReportLine(r, {"健康状态              ：", healthText});
   return r;
 }
 

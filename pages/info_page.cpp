@@ -54,8 +54,16 @@ Qt::Alignment AlignmentOf(ColumnAlign align) {
   return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-Qt::CheckState BoxState(int32_t flag) {
-  return flag == 1 ? Qt::Checked : flag == -1 ? Qt::Unchecked : Qt::PartiallyChecked;
+Qt::CheckState BoxState(FeatureFlag flag) {
+  switch (flag) {
+    case FeatureFlag::kSupported:
+      return Qt::Checked;
+    case FeatureFlag::kNotSupported:
+      return Qt::Unchecked;
+    case FeatureFlag::kUnknown:
+      break;
+  }
+  return Qt::PartiallyChecked;
 }
 
 // A three-state box that shows a flag: a click or a key leaves it as it is.
@@ -78,7 +86,7 @@ QFont BoldDialogFont() {
 
 }  // namespace
 
-CInfo::CInfo(ShellState& shell, QWidget* parent) : CDiskPage(shell, kResizeInfo, parent) {
+CInfo::CInfo(ShellState& shell, uint32_t resizeBit, QWidget* parent) : CDiskPage(shell, resizeBit, parent) {
   BuildVolumeList();
 
   groups_[0] = new QGroupBox(this);
@@ -134,6 +142,11 @@ void CInfo::BuildVolumeList() {
   unmountedIcon_ = QIcon(driveIcon_.pixmap(volumes_->iconSize(), QIcon::Disabled));
 }
 
+void CInfo::HandDisk(DriveRecord* disk, AppSettings*) {
+  SetDisk(disk);
+  Refresh();
+}
+
 void CInfo::Refresh() {
   if (!drive_) return;
   texts_ = BuildInfoTexts(*drive_);
@@ -178,9 +191,9 @@ void CInfo::AppendReport(std::string& report) {
 
 void CInfo::RelayoutControls() {
   const int dx = resize.growX, dy = resize.growY;
-  MoveByGrowth(volumes_, dx, dy, 2, kGrowWidth | kGrowHeight);
-  for (QGroupBox* g : groups_) MoveByGrowth(g, dx, dy, 3, kGrowWidth);
-  for (QWidget* w : followBottom_) MoveByGrowth(w, dx, dy, 3, 0);
+  MoveByGrowth(volumes_, dx, dy, GrowthMode::kStay, kGrowWidth | kGrowHeight);
+  for (QGroupBox* g : groups_) MoveByGrowth(g, dx, dy, GrowthMode::kFollowBottom, kGrowWidth);
+  for (QWidget* w : followBottom_) MoveByGrowth(w, dx, dy, GrowthMode::kFollowBottom, kGrowNone);
   TakeGrowth();
 }
 

@@ -23,12 +23,15 @@ class CInfo : public CDiskPage {
   Q_OBJECT
 
  public:
-  explicit CInfo(ShellState& shell, QWidget* parent = nullptr);
+  // resizeBit: the page's pendingResize bit (its row in the page table).
+  CInfo(ShellState& shell, uint32_t resizeBit, QWidget* parent = nullptr);
 
   // The disk the next Refresh shows; the record outlives the page's use of it.
   void SetDisk(DriveRecord* drive) { drive_ = drive; }
   // Fills every field, box and volume row from the disk's record.
   void Refresh();
+  // SetDisk, then Refresh.
+  void HandDisk(DriveRecord* disk, AppSettings* settings) override;
 
   // Replaces report with the page's report.
   void AppendReport(std::string& report) override;

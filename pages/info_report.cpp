@@ -1,27 +1,20 @@
 #include "pages/info_report.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "text/gbk_text.h"
+#include "text/number_text.h"
+#include "text/report_text.h"
 
 namespace kvx {
 namespace {
 
 constexpr int32_t kKiB = 1024;
 constexpr int32_t kMiB = 1024 * 1024;
-constexpr uint64_t kMegabyteFormLimit = 2097152;  // 1 GiB in 512-byte sectors
-constexpr size_t kHeadingWidth = 14;              // heading and blanks, in GBK bytes
-constexpr size_t kCellTextMax = 99;               // bytes of a cell the report takes
-constexpr const char* kCrLf = "\r\n";
-
-// printf's "%.Nf" as the C locale writes it, whatever locale the process runs in.
-std::string Fixed(double value, int precision) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    std::chars_format::fixed, precision);
-  return std::string(buffer, result.ptr);
-}
+constexpr uint64_t kMegabyteFormLimit = uint64_t{1} << 30;  // 1 GiB, the largest size in MB
+constexpr double kGibibyte = 1073741824.0;
+constexpr size_t kHeadingWidth = 14;  // heading and blanks, in GBK bytes
+constexpr size_t kCellTextMax = 99;   // bytes of a cell the report takes
 
 std::string Mebibytes(int64_t mib) { return std::to_string(mib) + " MB"; }
 
@@ -37,7 +30,7 @@ std::string UsedShareText(const VolumeSpace& space) {
   if (space.totalMiB <= 0) return "n/a";
   const double used =
       100.0 - static_cast<double>(space.freeMiB) * 100.0 / static_cast<double>(space.totalMiB);
-  return Fixed(used, 0) + "%";
+  return FixedText(used, 0) + "%";
 }
 
 }  // namespace
@@ -75,17 +68,18 @@ std::string BufferText(int32_t bufferBytes) {
   return std::to_string(bufferBytes / kMiB) + " MB";
 }
 
-std::string CapacityText(uint64_t sectorCount) {
-  const double sectors = static_cast<double>(sectorCount);
-  if (sectorCount <= kMegabyteFormLimit)
-    return std::to_string(sectorCount >> 11) + " MB (~" + Fixed(sectors * 0.000512, 1) + " MB)";
-  return Fixed(sectors / 2097152.0, 1) + " GB (~" + Fixed(sectors * 5.12e-7, 1) + " GB)";
+std::string CapacityText(uint64_t sectorCount, uint32_t bytesPerSector) {
+  const uint64_t bytes = sectorCount * bytesPerSector;
+  const double size = static_cast<double>(bytes);
+  if (bytes <= kMegabyteFormLimit)
+    return std::to_string(bytes >> 20) + " MB (~" + FixedText(size / 1e6, 1) + " MB)";
+  return FixedText(size / kGibibyte, 1) + " GB (~" + FixedText(size / 1e9, 1) + " GB)";
 }
 
 InfoTexts BuildInfoTexts(const DriveRecord& record) {
   return {record.firmware,
           record.serial,
-          CapacityText(record.sectorCount),
+          CapacityText(record.sectorCount, record.bytesPerSector),
           BufferText(record.bufferBytes),
           record.standardText,
           record.supportedModeText,
@@ -111,23 +105,23 @@ VolumeRowTexts BuildVolumeRow(const VolumeEntry& volume, const std::optional<Vol
 
 std::string InfoReport(const DriveRecord& record, const InfoTexts& texts,
                        const std::vector<VolumeRowTexts>& rows) {
-  std::string r = "Korvex Pro: " + record.model + " Information" + kCrLf + kCrLf;
+  std::string r = ReportTitle(record.model, "Information");
   const std::pair<const char*, const std::string*> values[] = {
       {"Firmware version : ", &texts.firmware}, {"Serial number    : ", &texts.serial},
       {"Capacity         : ", &texts.capacity}, {"Buffer size      : ", &texts.buffer},
       {"Standard         : ", &texts.standard}, {"Supported mode   : ", &texts.supported},
       {"Current mode     : ", &texts.current},
   };
-  for (const auto& [label, value] : values) r += label + *value + kCrLf;
-  r += kCrLf;
+  for (const auto& [label, value] : values) AppendReportLine(r, {label, *value});
+  AppendReportLine(r);
   for (const InfoFeature& f : kInfoFeatures)
-    r += std::string(f.reportLabel) + (record.*f.flag == 1 ? "yes" : "no") + kCrLf;
-  r += kCrLf;
+    AppendReportLine(r, {f.reportLabel, record.*f.flag == FeatureFlag::kSupported ? "yes" : "no"});
+  AppendReportLine(r);
   for (const VolumeRowTexts& row : rows) {
     for (int c = 0; c < kVolumeColumnCount; ++c)
-      r += PadToGbkWidth(kVolumeColumns[c].heading, kHeadingWidth) + ": " +
-           CutToGbkWidth(row[c], kCellTextMax) + kCrLf;
-    r += kCrLf;
+      AppendReportLine(r, {PadToGbkWidth(kVolumeColumns[c].heading, kHeadingWidth), ": ",
+                           CutToGbkWidth(row[c], kCellTextMax)});
+    AppendReportLine(r);
   }
   return r;
 }

@@ -27,7 +27,7 @@ struct InfoTexts {
 struct InfoFeature {
   const char* boxText;
   const char* reportLabel;
-  int32_t DriveRecord::*flag;
+  FeatureFlag DriveRecord::*flag;
 };
 inline constexpr int kInfoFeatureCount = 14;
 extern const std::array<InfoFeature, kInfoFeatureCount> kInfoFeatures;
@@ -51,9 +51,9 @@ struct VolumeSpace {
 
 // "n/a", "%d 字节", "%d KB" or "%d MB", the largest unit that divides it.
 std::string BufferText(int32_t bufferBytes);
-// "%d MB (~%.1f MB)" up to 2097152 sectors, else "%.1f GB (~%.1f GB)";
-// binary first, decimal second.
-std::string CapacityText(uint64_t sectorCount);
+// "%d MB (~%.1f MB)" up to 1 GiB, else "%.1f GB (~%.1f GB)"; binary first,
+// decimal second, of the disk's sectors of bytesPerSector bytes.
+std::string CapacityText(uint64_t sectorCount, uint32_t bytesPerSector);
 InfoTexts BuildInfoTexts(const DriveRecord& record);
 
 // A volume's six cells; space is the free-space reading of a mounted

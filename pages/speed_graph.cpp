@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
+
 #include "ui/fill_gradient.h"
 #include "ui/qt_colorref.h"
 
@@ -31,6 +33,15 @@ void DrawLabel(QPainter& painter, const QString& text, int x, int top, Align ali
   const int width = metrics.horizontalAdvance(text);
   const int left = align == Align::Left ? x : align == Align::Centre ? x - width / 2 : x - width;
   painter.drawText(left, top + metrics.ascent(), text);
+}
+
+// A side's inset: the template's width of "9999", or more where the side's
+// widest label and its gap need it, so that "1500" is not cut at the edge.
+int LabelInset(const QFontMetrics& metrics, const std::vector<std::string>& labels) {
+  int inset = metrics.horizontalAdvance(QStringLiteral("9999"));
+  for (const std::string& label : labels)
+    inset = std::max(inset, metrics.horizontalAdvance(QString::fromStdString(label)) + kLabelGap);
+  return inset;
 }
 
 // Lines run from the first pixel up to, not including, the last, so the
@@ -106,9 +117,14 @@ void CSpeedGraph::Draw() {
     painter.setFont(labelFont_);
     painter.setPen(kLabelColor);
     const QFontMetrics metrics = painter.fontMetrics();
-    const int textWidth = metrics.horizontalAdvance(QStringLiteral("9999"));
     const int textHeight = metrics.height();
-    plot_ = PlotArea{textWidth, textHeight, width() - 2 * textWidth, height() - 2 * textHeight};
+    scale_ = ComputeSpeedScale(dataMaxKBps, msPreferred);
+    const std::vector<std::string> rateLabels = RateLabels(scale_.rate);
+    const std::vector<std::string> msLabels = MsLabels(scale_);
+    const int leftInset = LabelInset(metrics, rateLabels);
+    const int rightInset = LabelInset(metrics, msLabels);
+    plot_ = PlotArea{leftInset, textHeight, width() - leftInset - rightInset,
+                     height() - 2 * textHeight};
 
     const QRect area(plot_.left, plot_.top, plot_.width, plot_.height);
     FillGradient(painter, area, kPlotTopColor, kPlotBottomColor, kGradientRows);
@@ -120,8 +136,7 @@ void CSpeedGraph::Draw() {
     painter.fillRect(plot_.left - 2, plot_.top, 2, plot_.height, kFrameColor);
     painter.fillRect(right, plot_.top, 2, plot_.height, kFrameColor);
 
-    scale_ = ComputeSpeedScale(dataMaxKBps, msPreferred);
-    DrawGrid(painter, textHeight);
+    DrawGrid(painter, textHeight, rateLabels, msLabels);
     DrawLabel(painter, QStringLiteral("MB/秒"), plot_.left, plot_.top - textHeight, Align::Left);
     DrawLabel(painter, QStringLiteral("ms"), right, plot_.top - textHeight, Align::Right);
   }
@@ -132,7 +147,9 @@ void CSpeedGraph::Draw() {
   }
 }
 
-void CSpeedGraph::DrawGrid(QPainter& painter, int textHeight) {
+void CSpeedGraph::DrawGrid(QPainter& painter, int textHeight,
+                           const std::vector<std::string>& rateLabels,
+                           const std::vector<std::string>& msLabels) {
   const int right = plot_.left + plot_.width;
   const int bottom = plot_.top + plot_.height;
 
@@ -149,8 +166,6 @@ void CSpeedGraph::DrawGrid(QPainter& painter, int textHeight) {
   }
 
   const int lines = scale_.rate.gridLines;
-  const std::vector<std::string> rateLabels = RateLabels(scale_.rate);
-  const std::vector<std::string> msLabels = MsLabels(scale_);
   for (int j = 0; j < lines; ++j) {
     const int y = static_cast<int>(static_cast<double>(plot_.height) * j / lines + plot_.top);
     const int odd = j % 2;

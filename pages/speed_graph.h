@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "ui/colorref.h"
 #include "jobs/benchmark_context.h"
@@ -54,7 +56,9 @@ class CSpeedGraph : public QWidget {
 
  private:
   void Draw();
-  void DrawGrid(QPainter& painter, int textHeight);
+  // The grid and the scales' labels, from the top down.
+  void DrawGrid(QPainter& painter, int textHeight, const std::vector<std::string>& rateLabels,
+                const std::vector<std::string>& msLabels);
   // A backing image of the chart's size, drawn in full when it is new.
   void EnsurePicture();
 

@@ -8,6 +8,7 @@ packages=(
   fonts-noto-cjk fonts-wqy-microhei fonts-liberation2
   util-linux fdisk e2fsprogs dosfstools lvm2 mdadm
   qemu-system-x86 busybox-static smartmontools hdparm fio
+  locales
 )
 
 missing=()
@@ -19,4 +20,11 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The number-text tests run under a decimal-comma locale.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "Generating the de_DE.UTF-8 locale"
+  sed -i 's/^# *de_DE.UTF-8/de_DE.UTF-8/' /etc/locale.gen
+  locale-gen
 fi

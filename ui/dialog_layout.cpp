@@ -33,7 +33,7 @@ void PlaceControl(QWidget* control, const ControlRect& dialogUnits, const Dialog
   control->setGeometry(ToQRect(DialogRectToPixels(dialogUnits, font)));
 }
 
-void MoveByGrowth(QWidget* control, int dx, int dy, int mode, int flags) {
+void MoveByGrowth(QWidget* control, int dx, int dy, GrowthMode mode, int flags) {
   const QRect g = control->geometry();
   if (const auto moved = MoveByGrowth(ControlRect{g.x(), g.y(), g.width(), g.height()}, dx, dy,
                                       mode, flags))

@@ -21,6 +21,6 @@ void PlaceControl(QWidget* control, const ControlRect& dialogUnits, const Dialog
 
 // Moves and grows a control within its parent as the pure MoveByGrowth
 // says; any other mode leaves it untouched.
-void MoveByGrowth(QWidget* control, int dx, int dy, int mode, int flags);
+void MoveByGrowth(QWidget* control, int dx, int dy, GrowthMode mode, int flags);
 
 }  // namespace kvx

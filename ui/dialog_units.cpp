@@ -36,15 +36,16 @@ ControlRect DialogRectToPixels(const ControlRect& du, const DialogFontMetrics& f
           DialogUnitsToPixelsY(du.top + du.height, font) - top};
 }
 
-std::optional<ControlRect> MoveByGrowth(const ControlRect& c, int dx, int dy, int mode, int flags) {
+std::optional<ControlRect> MoveByGrowth(const ControlRect& c, int dx, int dy, GrowthMode mode,
+                                        int flags) {
   ControlRect moved = c;
   switch (mode) {
-    case 1: moved.left += dx; break;
-    case 2: break;
-    case 3: moved.top += dy; break;
-    case 4: moved.left += dx / 2; break;
-    case 5: moved.left += dx; moved.top += dy / 2; break;
-    case 6: moved.left += dx; moved.top += dy; break;
+    case GrowthMode::kFollowRight: moved.left += dx; break;
+    case GrowthMode::kStay: break;
+    case GrowthMode::kFollowBottom: moved.top += dy; break;
+    case GrowthMode::kFollowHalfWidth: moved.left += dx / 2; break;
+    case GrowthMode::kFollowRightHalfHeight: moved.left += dx; moved.top += dy / 2; break;
+    case GrowthMode::kFollowBottomRight: moved.left += dx; moved.top += dy; break;
     default: return std::nullopt;
   }
   if (flags & kGrowWidth) moved.width += dx;

@@ -35,16 +35,28 @@ int DialogUnitsToPixelsY(int units, const DialogFontMetrics& font);
 // that touch in the template touch on the screen.
 ControlRect DialogRectToPixels(const ControlRect& dialogUnits, const DialogFontMetrics& font);
 
-// Width and height growth flags of MoveByGrowth.
-inline constexpr int kGrowWidth = 1;
-inline constexpr int kGrowHeight = 2;
+// Where a control goes when its window grows (the values are the
+// templates' mode numbers).
+enum class GrowthMode : int {
+  kFollowRight = 1,
+  kStay = 2,
+  kFollowBottom = 3,
+  kFollowHalfWidth = 4,
+  kFollowRightHalfHeight = 5,  // the right edge and half the height
+  kFollowBottomRight = 6,
+};
 
-// Where a control goes when its window grows by dx, dy. Mode 1 follows the
-// right edge, 2 stays, 3 follows the bottom, 4 follows half the width,
-// 5 the right edge and half the height, 6 the bottom right corner; the
-// flags add the growth to the size. Nothing for any other mode: the
-// control is not touched.
-std::optional<ControlRect> MoveByGrowth(const ControlRect& control, int dx, int dy, int mode,
+// Which of the growth MoveByGrowth adds to the control's size.
+enum GrowthFlags : int {
+  kGrowNone = 0,
+  kGrowWidth = 1,
+  kGrowHeight = 2,
+};
+
+// The control's rectangle after its window grew by dx, dy in this mode,
+// with the flags' growth added to its size; nothing for a value outside
+// the modes: the control is not touched.
+std::optional<ControlRect> MoveByGrowth(const ControlRect& control, int dx, int dy, GrowthMode mode,
                                         int flags);
 
 }  // namespace kvx

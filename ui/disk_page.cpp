@@ -9,6 +9,14 @@ CDiskPage::CDiskPage(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   setFont(DialogFont());
 }
 
+void CDiskPage::HandDisk(DriveRecord*, AppSettings*) {}
+
+void CDiskPage::RefreshOnTimer() {}
+
+QPushButton* CDiskPage::ExclusiveStartButton() const { return nullptr; }
+
+void CDiskPage::CloseRun() {}
+
 void CDiskPage::AppendReport(std::string&) {}
 
 void CDiskPage::StartRun() {}

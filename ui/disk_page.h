@@ -8,7 +8,12 @@
 #include "ui/dialog_units.h"
 #include "ui/shell_state.h"
 
+class QPushButton;
+
 namespace kvx {
+
+struct AppSettings;
+struct DriveRecord;
 
 class CDiskPage : public QWidget {
   Q_OBJECT
@@ -16,6 +21,21 @@ class CDiskPage : public QWidget {
  public:
   // resizeBit is the page's pendingResize bit, 0 for a page that never moves.
   CDiskPage(ShellState& shell, uint32_t resizeBit, QWidget* parent = nullptr);
+
+  // The main window's hand-over of the selected disk and the settings, at
+  // start-up and on every change of the disk selector; both outlive the
+  // page's use of them.
+  virtual void HandDisk(DriveRecord* disk, AppSettings* settings);
+  // The main window's 60-second refresh (not while a guarded test runs).
+  virtual void RefreshOnTimer();
+  // The Start button that the run guard disables while another disk test
+  // runs; null for the pages it leaves alone.
+  virtual QPushButton* ExclusiveStartButton() const;
+
+  // The closing path: a running run is stopped, its workers joined and
+  // what it holds (the power scheme) given back; afterwards the page
+  // starts and reports nothing. Called from the event loop.
+  virtual void CloseRun();
 
   // Appends the page's text report (UTF-8, lines ending in CR LF).
   virtual void AppendReport(std::string& report);

@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 #include "jobs/run_guard.h"
 
 namespace kvx {
@@ -16,6 +18,22 @@ class GuardedWidget : public GuardedControl {
 
  private:
   QWidget* widget_;
+};
+
+// A list of widgets as the guard's list of controls.
+class GuardedWidgets {
+ public:
+  void Assign(const std::vector<QWidget*>& widgets) {
+    widgets_.clear();
+    for (QWidget* w : widgets) widgets_.emplace_back(w);
+    controls_.clear();
+    for (GuardedWidget& w : widgets_) controls_.push_back(&w);
+  }
+  StartButtonList controls() const { return controls_; }
+
+ private:
+  std::vector<GuardedWidget> widgets_;
+  std::vector<GuardedControl*> controls_;
 };
 
 }  // namespace kvx

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "text/launch_options.h"
 #include "platform/disk_system.h"
+#include "text/launch_options.h"
+#include "ui/guard_controls.h"
 
-class QPushButton;
 class QWidget;
 
 namespace kvx {
@@ -39,10 +39,9 @@ struct ShellState {
   // an earlier end was.
   std::function<int()> testDone;
   uint32_t pendingResize = 0;
-  QPushButton* benchmarkStart = nullptr;
-  QPushButton* errorScanStart = nullptr;
-  QPushButton* eraseStart = nullptr;
-  QPushButton* fileBenchStart = nullptr;
+  // The Start buttons of the disk tests that the run guard keeps apart,
+  // stored by the main window's disk hand-over.
+  GuardedWidgets exclusiveStarts;
   LaunchOptions* options = nullptr;
   bool firstSizeSeen = false;
   int minClientWidth = 0;

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "disk/disk_device.h"
+#include "disk/stopwatch.h"
 
 namespace kvx::test {
 

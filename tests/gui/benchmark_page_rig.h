@@ -58,9 +58,7 @@ struct BenchmarkPageRig {
       return 1;
     };
     // What the main window's disk hand-over does.
-    shell.benchmarkStart = page.startButton();
-    shell.errorScanStart = &errorScanStart;
-    shell.eraseStart = &eraseStart;
+    shell.exclusiveStarts.Assign({page.startButton(), &errorScanStart, &eraseStart});
     page.SetSettings(&settings);
     page.SetDisk(disk);
     page.startButton()->setEnabled(true);
@@ -92,7 +90,7 @@ struct BenchmarkPageRig {
   ShellState shell;
   AppSettings settings;
   int done = 0;
-  CBenchmark page{shell};
+  CBenchmark page{shell, kResizeBenchmark};
 };
 
 }  // namespace kvx::test

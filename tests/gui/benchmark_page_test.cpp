@@ -2,6 +2,7 @@
 // short for a CPU sample, closing during a run, and the relayout.
 #include "pages/benchmark_page.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QRadioButton>
@@ -64,15 +65,15 @@ TEST(BenchmarkPage, ReadErrorShowsTheBoxAndEndsTheRunWithTheSamplesSoFar) {
   EXPECT_TRUE(rig.page.writeButton()->isEnabled());
 }
 
-// A transfer-rate phase shorter than the 300 ms sampling period leaves no
-// CPU sample: the text is "n/a", not a quotient of zeros.
-TEST(BenchmarkPage, RunShorterThanOneCpuPeriodShowsNa) {
+// A transfer-rate phase shorter than the 300 ms sampling period still
+// reports its CPU share, from the reading taken when the phase ends.
+TEST(BenchmarkPage, RunShorterThanOneCpuPeriodReportsItsCpuShare) {
   FakeDrive drive;
   BenchmarkPageRig rig(&drive.record);
   rig.page.startButton()->click();
   ASSERT_TRUE(rig.WaitForDone());
   const BenchmarkTexts& t = rig.page.texts();
-  EXPECT_EQ("n/a", t.cpuUsage);
+  EXPECT_THAT(t.cpuUsage, testing::MatchesRegex("[0-9]+\\.[0-9]%"));
   for (const std::string* shown : {&t.minimum, &t.maximum, &t.average, &t.accessTime, &t.burstRate})
     EXPECT_FALSE(shown->empty());
   EXPECT_EQ(800, rig.page.runRecord().accessCount);
@@ -81,7 +82,7 @@ TEST(BenchmarkPage, RunShorterThanOneCpuPeriodShowsNa) {
 // The program's exit during a run: the worker, even one waiting for its
 // report to be handled, is stopped and joined, nothing more is reported,
 // and the governor the test switched is set back.
-TEST(BenchmarkPage, StopWorkersEndsARunningWorker) {
+TEST(BenchmarkPage, CloseRunEndsARunningWorker) {
   FakeDrive drive(true);
   BenchmarkPageRig rig(&drive.record);
   test::TempTree sys;
@@ -100,7 +101,7 @@ TEST(BenchmarkPage, StopWorkersEndsARunningWorker) {
   // Not handling events for a while leaves the worker blocked in a report.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const auto start = std::chrono::steady_clock::now();
-  rig.page.StopWorkers();
+  rig.page.CloseRun();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_EQ(0, rig.done);
   // Only the drive and its record hold the disk now: the run's copy is gone.

@@ -48,9 +48,9 @@ TEST(DialogLayout, ControlsArePlacedAndMovedInTheirParent) {
   PlaceControl(&control, {227, 3, 19, 17}, {6, 12});
   EXPECT_EQ(QRect(341, 5, 28, 25), control.geometry());
 
-  MoveByGrowth(&control, 10, 4, 6, kGrowHeight);
+  MoveByGrowth(&control, 10, 4, GrowthMode::kFollowBottomRight, kGrowHeight);
   EXPECT_EQ(QRect(351, 9, 28, 29), control.geometry());
-  MoveByGrowth(&control, 10, 4, 9, kGrowWidth | kGrowHeight);
+  MoveByGrowth(&control, 10, 4, static_cast<GrowthMode>(9), kGrowWidth | kGrowHeight);
   EXPECT_EQ(QRect(351, 9, 28, 29), control.geometry());
 }
 

@@ -53,7 +53,7 @@ struct HealthPage {
   void Screenshot(const char* name) { test::SaveScreenshot(page.grab().toImage(), QString::fromUtf8(name)); }
 
   ShellState shell;
-  CHealth page{shell};
+  CHealth page{shell, kResizeHealth};
 };
 
 TEST(CHealth, GoldenSataDrive) {

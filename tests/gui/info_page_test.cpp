@@ -54,7 +54,7 @@ TEST(CInfo, GoldenSataDriveWithVolumes) {
   ShellState shell;
   shell.system = &system;
 
-  CInfo page(shell);
+  CInfo page(shell, kResizeInfo);
   test::SizeAsTabPage(page);
   page.SetDisk(&drive.record);
   page.Refresh();
@@ -85,7 +85,7 @@ TEST(CInfo, GoldenSataDriveWithVolumes) {
 TEST(CInfo, TheBoxesIgnoreClicks) {
   test::GoldenSataDrive drive("qemu-sata");
   ShellState shell;
-  CInfo page(shell);
+  CInfo page(shell, kResizeInfo);
   test::SizeAsTabPage(page);
   page.SetDisk(&drive.record);
   page.Refresh();
@@ -102,7 +102,7 @@ TEST(CInfo, TheBoxesIgnoreClicks) {
 
 TEST(CInfo, ResizeGrowsTheListAndMovesTheRestDown) {
   ShellState shell;
-  CInfo page(shell);
+  CInfo page(shell, kResizeInfo);
   test::SizeAsTabPage(page);
   auto* list = page.findChild<QTreeWidget*>(QStringLiteral("volumeList"));
   QCheckBox* box = Box(page, "安全模式");
@@ -135,7 +135,7 @@ TEST(CInfo, PartitionedLoopDevice) {
   ASSERT_EQ(1, table.count);
   ShellState shell;
   shell.system = &system;
-  CInfo page(shell);
+  CInfo page(shell, kResizeInfo);
   test::SizeAsTabPage(page);
   page.SetDisk(&table.records[0]);
   page.Refresh();

@@ -51,6 +51,11 @@ class SpeedGraphTest : public testing::Test {
       painter.drawText(left, top + metrics.ascent(), text);
     }
     const QRect box(left, top + skipTop, width, metrics.height() - skipTop - skipBottom);
+    // Outside the picture both copies read as zeros: an edge would hide a cut label.
+    if (!picture.rect().contains(box))
+      return ::testing::AssertionFailure() << '"' << text.toStdString() << "\" is cut: its box "
+                                           << left << "," << top << " " << width << "x"
+                                           << metrics.height() << " leaves the chart";
     const QRgb background = chart_.palette().color(QPalette::Window).rgb();
     if (CountPixels(expected, background, box) == box.width() * box.height())
       return ::testing::AssertionFailure() << "nothing drawn for " << text.toStdString();
@@ -93,6 +98,10 @@ TEST_F(SpeedGraphTest, BeforeAnyRunTheScaleHolds20000KBps) {
   const PlotArea plot = chart_.plot();
   const int right = plot.left + plot.width;
   const int bottom = plot.top + plot.height;
+  // Two-digit scales keep the template's inset of "9999" on both sides.
+  const int inset = QFontMetrics(chart_.labelFont()).horizontalAdvance(QStringLiteral("9999"));
+  EXPECT_EQ(inset, plot.left);
+  EXPECT_EQ(kChartSize.width() - inset, right);
   // The frame covers the bottom two rows of the unit labels.
   EXPECT_TRUE(ShowsLabel(picture, QStringLiteral("MB/秒"), plot.left, 0, Align::Left, 0, 2));
   EXPECT_TRUE(ShowsLabel(picture, QStringLiteral("ms"), right, 0, Align::Right, 0, 2));
@@ -150,6 +159,31 @@ TEST_F(SpeedGraphTest, FirstSampleRescalesAndTheFirstSegmentJoinsSamples0And1) {
   chart_.replay = false;
   chart_.Redraw();
   EXPECT_EQ(0, CountPixels(Picture(), read));
+}
+
+// Rates of 1,000 MB/s and more have labels wider than "9999" and its gap:
+// the plot moves right until the widest stands whole inside the chart.
+TEST_F(SpeedGraphTest, WideRateLabelsStandWholeInsideTheChart) {
+  const struct {
+    int32_t dataMaxKBps;
+    int64_t scaleMaxKBps;
+    std::vector<const char*> rates;
+    const char* screenshot;
+  } cases[] = {
+      {1000000, 1536000, {"1500", "1000", "500"}, "speed_graph_1500"},
+      {10000000, 15360000, {"15000", "10000", "5000"}, "speed_graph_15000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rates.front());
+    chart_.dataMaxKBps = c.dataMaxKBps;
+    chart_.Redraw();
+    ASSERT_EQ(c.scaleMaxKBps, chart_.scaleMaxKBps());
+    const QImage picture = Picture();
+    ExpectScaleLabels(picture, c.rates, {"45", "30", "15"});
+    const QFontMetrics metrics(chart_.labelFont());
+    EXPECT_EQ(metrics.horizontalAdvance(QString::fromUtf8(c.rates.front())) + 5, chart_.plot().left);
+    EXPECT_TRUE(test::SaveScreenshot(picture, QString::fromLatin1(c.screenshot)));
+  }
 }
 
 TEST_F(SpeedGraphTest, SlowAccessesLandAboveThePlot) {

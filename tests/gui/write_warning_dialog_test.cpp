@@ -26,6 +26,7 @@ class WriteWarningDialogTest : public testing::Test {
     disk_.devicePath = "/dev/sdz";
     disk_.model = "ST380011A";
     disk_.sectorCount = 156301488;
+    disk_.bytesPerSector = 512;
     system_.paths = {disk_.devicePath};
     system_.disks[disk_.devicePath].handle = writer_;
   }

@@ -74,16 +74,14 @@ int RunPhase(int (*worker)(BenchmarkContext*), BenchmarkContext& context) {
 }
 
 TEST(BenchmarkLoopTest, AllPhasesCompleteWithinTheDevice) {
-  for (const char* sectorSize : {"512", "4096"}) {
+  for (uint32_t sectorSize : {512u, 4096u}) {
     SCOPED_TRACE(sectorSize);
-    KVX_ATTACH_LOOP(loop, 64 * kMiB);
-    ASSERT_TRUE(
-        test::RunCommand("losetup --sector-size " + std::string(sectorSize) + " " + loop.device()));
+    KVX_ATTACH_LOOP(loop, 64 * kMiB, sectorSize);
     auto recorder = std::make_shared<BoundsRecorder>(OpenBlockDevice(loop.device(), false));
     BenchmarkContext context;
     context.mode = kModeRead;
     ASSERT_TRUE(UseDevice(context, recorder));
-    ASSERT_EQ(std::stoul(sectorSize), context.disk.bytesPerSector);
+    ASSERT_EQ(sectorSize, context.disk.bytesPerSector);
     std::vector<int> endStates;
     context.progress = [&](int, int) {
       if (context.state != kStateRunning) endStates.push_back(context.state);

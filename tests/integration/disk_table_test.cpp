@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "jobs/write_warning_text.h"
+#include "pages/info_report.h"
 #include "platform/linux_disk_system.h"
 #include "tests/integration/loop_device.h"
 
@@ -50,6 +52,23 @@ TEST(LoopDiskTable, NamedDeviceIsListedWithItsVolumes) {
   EXPECT_EQ(mountPoint, root);
   EXPECT_EQ(-1, FindPartitionRoot(system, r, 2, root));
   EXPECT_FALSE(HasNoVolumes(system, r));
+}
+
+// 256 MiB in 65536 sectors of 4096 bytes: every size text counts those
+// sectors, not 512-byte ones.
+TEST(LoopDiskTable, SizeTextsCountTheDisksOwnSectors) {
+  KVX_ATTACH_LOOP(loop, 256 * kMiB, 4096);
+  LinuxDiskSystem system({loop.device()});
+  DiskTable table;
+  EnumerateDisks(system, table);
+  ASSERT_EQ(1, table.count);
+  const DriveRecord& r = table.records[0];
+  ASSERT_EQ(4096u, r.bytesPerSector);
+  EXPECT_EQ(65536u, r.sectorCount);
+  const std::string name = loop.device().substr(5);
+  EXPECT_EQ(name + " (268 MB)", table.comboTexts[0]);
+  EXPECT_EQ("256 MB (~268.4 MB)", BuildInfoTexts(r).capacity);
+  EXPECT_EQ("设备: " + name + " (268 MB)", WriteWarningDeviceLine(r));
 }
 
 TEST(LoopDiskTable, OnlyABlankDiskHasNoVolumes) {

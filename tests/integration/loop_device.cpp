@@ -32,7 +32,7 @@ std::string CommandOutput(const std::string& command) {
   return output;
 }
 
-LoopDevice::LoopDevice(uint64_t sizeBytes) {
+LoopDevice::LoopDevice(uint64_t sizeBytes, uint32_t sectorSize) {
   char pattern[] = "/tmp/kvx-loop-XXXXXX";
   if (!mkdtemp(pattern)) return;
   dir_ = pattern;
@@ -44,7 +44,8 @@ LoopDevice::LoopDevice(uint64_t sizeBytes) {
   if (!sized) return;
   // Other tests may grab the same free loop device at the same moment.
   for (int attempt = 0; attempt < 3 && device_.empty(); ++attempt) {
-    device_ = CommandOutput("losetup --find --show --partscan " + image_);
+    device_ = CommandOutput("losetup --find --show --partscan --sector-size " +
+                            std::to_string(sectorSize) + " " + image_);
   }
 }
 

@@ -19,8 +19,9 @@ std::string CommandOutput(const std::string& command);
 class LoopDevice {
  public:
   // Creates a sparse image of sizeBytes in a fresh directory and attaches
-  // it with partition scanning; attached() tells whether that worked.
-  explicit LoopDevice(uint64_t sizeBytes);
+  // it with partition scanning and logical sectors of sectorSize bytes;
+  // attached() tells whether that worked.
+  explicit LoopDevice(uint64_t sizeBytes, uint32_t sectorSize = 512);
   ~LoopDevice();
   LoopDevice(const LoopDevice&) = delete;
   LoopDevice& operator=(const LoopDevice&) = delete;
@@ -54,8 +55,9 @@ class LoopDevice {
 
 }  // namespace kvx::test
 
-// Skips the test unless it runs as root and a loop device can be attached.
-#define KVX_ATTACH_LOOP(name, sizeBytes)                        \
+// Skips the test unless it runs as root and a loop device can be attached;
+// the arguments after the name are LoopDevice's.
+#define KVX_ATTACH_LOOP(name, ...)                              \
   if (geteuid() != 0) GTEST_SKIP() << "loop devices need root"; \
-  ::kvx::test::LoopDevice name(sizeBytes);                      \
+  ::kvx::test::LoopDevice name(__VA_ARGS__);                    \
   if (!name.attached()) GTEST_SKIP() << "losetup could not attach an image"

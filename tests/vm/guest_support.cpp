@@ -5,10 +5,12 @@
 
 namespace kvx::vm {
 
-std::string RigDisk(const char* label) {
-  const char* value = std::getenv(label);
+std::string Env(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
   return value ? value : "";
 }
+
+std::string Disk(const std::string& label) { return Env("KVX_VM_" + label); }
 
 std::string Run(const std::string& command) {
   std::string output;

@@ -1,4 +1,4 @@
-// What the guest tests share: the rig's disk names and reference tools.
+// What the guest tests share: the test VM's disk names and reference tools.
 #pragma once
 
 #include <string>
@@ -6,8 +6,10 @@
 
 namespace kvx::vm {
 
-// The value of an environment variable set by the rig ("" if unset).
-std::string RigDisk(const char* label);
+// The device of the VM's disk LABEL ("SATA0", "BAD", ...; "" if the VM has none).
+std::string Disk(const std::string& label);
+// The value of a variable the harness sets ("" if unset).
+std::string Env(const std::string& name);
 // Standard output of a shell command run in the guest.
 std::string Run(const std::string& command);
 // The text after "key" on the first line that contains it, trimmed.

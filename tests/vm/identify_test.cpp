@@ -1,6 +1,7 @@
-// Identification of the rig's emulated drives, against hdparm in the guest.
+// Identification of the VM's emulated drives, against hdparm in the guest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "disk/ata_identify.h"
@@ -28,8 +29,8 @@ bool Listed(const std::string& hdparm, const std::string& name) {
 }
 
 TEST(VmIdentify, SataDriveAgreesWithHdparm) {
-  for (const char* label : {"VMRIG_SATA0", "VMRIG_SATA1"}) {
-    const std::string path = vm::RigDisk(label);
+  for (const char* label : {"SATA0", "SATA1"}) {
+    const std::string path = vm::Disk(label);
     ASSERT_FALSE(path.empty()) << label;
     SCOPED_TRACE(path);
     const DriveRecord r = Identified(path);
@@ -57,7 +58,7 @@ TEST(VmIdentify, SataDriveAgreesWithHdparm) {
 
     struct Flag {
       const char* feature;
-      int32_t value;
+      FeatureFlag value;
     } flags[] = {
         {"SMART feature set", r.featSmart},
         {"48-bit Address feature set", r.feat48BitLba},
@@ -75,24 +76,26 @@ TEST(VmIdentify, SataDriveAgreesWithHdparm) {
         {"Host-initiated interface power management", r.featHipm},
     };
     for (const Flag& f : flags)
-      EXPECT_EQ(Listed(hdparm, f.feature) ? 1 : -1, f.value) << f.feature;
+      EXPECT_EQ(Listed(hdparm, f.feature) ? FeatureFlag::kSupported : FeatureFlag::kNotSupported,
+                f.value)
+          << f.feature;
   }
 }
 
 TEST(VmIdentify, NvmeAndUsbDisksKeepTheirSystemOrScsiIdentity) {
-  const DriveRecord nvme = Identified(vm::RigDisk("VMRIG_NVME0"));
+  const DriveRecord nvme = Identified(vm::Disk("NVME0"));
   EXPECT_EQ("QEMU NVMe Ctrl", nvme.model);
   EXPECT_EQ(131072u, nvme.sectorCount);
   EXPECT_EQ("", nvme.serial);
-  EXPECT_EQ(0, nvme.featSmart);
-  EXPECT_EQ(0, nvme.featNcq);
+  EXPECT_EQ(FeatureFlag::kUnknown, nvme.featSmart);
+  EXPECT_EQ(FeatureFlag::kUnknown, nvme.featNcq);
 
   // usb-storage without an ATA bridge: INQUIRY works, ATA pass-through not.
-  const DriveRecord usb = Identified(vm::RigDisk("VMRIG_USB0"));
+  const DriveRecord usb = Identified(vm::Disk("USB0"));
   EXPECT_NE("", usb.model);
   EXPECT_EQ(48u * 2048u, usb.sectorCount);
   EXPECT_EQ("", usb.serial);
-  EXPECT_EQ(0, usb.featSmart);
+  EXPECT_EQ(FeatureFlag::kUnknown, usb.featSmart);
   EXPECT_EQ("", usb.standardText);
 }
 
@@ -100,7 +103,10 @@ TEST(VmIdentify, EnumerationListsEveryEmulatedDisk) {
   LinuxDiskSystem system;
   DiskTable table;
   EnumerateDisks(system, table);
-  EXPECT_EQ(4, table.count);
+  // one line per disk the harness attached
+  const std::string map = vm::Run("cat \"$KVX_VM_MAP\"");
+  ASSERT_FALSE(map.empty());
+  EXPECT_EQ(std::count(map.begin(), map.end(), '\n'), table.count) << map;
   for (int i = 0; i < table.count; ++i) EXPECT_EQ(i, table.records[i].driveNumber);
 }
 

@@ -1,4 +1,4 @@
-// SMART and acoustic management on the rig's emulated SATA disk, against
+// SMART and acoustic management on the VM's emulated SATA disk, against
 // smartctl and hdparm in the guest.
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 
 DriveRecord SataDisk() {
   DriveRecord record;
-  record.devicePath = vm::RigDisk("VMRIG_SATA0");
+  record.devicePath = vm::Disk("SATA0");
   record.handle = OpenBlockDevice(record.devicePath, false);
   EXPECT_NE(nullptr, record.handle) << record.devicePath;
   EXPECT_TRUE(IdentifyDrive(record)) << record.devicePath;
@@ -29,7 +29,7 @@ DriveRecord SataDisk() {
 // the Health page shows (the drive sets no raw byte above byte 3).
 TEST(VmSmart, SataRowsAgreeWithSmartctl) {
   const DriveRecord record = SataDisk();
-  ASSERT_EQ(1, record.featSmart);
+  ASSERT_EQ(FeatureFlag::kSupported, record.featSmart);
   SendCmdOutImage values{}, thresholds{};
   ASSERT_TRUE(ReadSmartData(record, values, thresholds));
   const std::vector<SmartAttribute> rows = ParseSmartAttributes(values, thresholds);
@@ -59,7 +59,7 @@ std::string HdparmAcoustic(const std::string& path) {
 TEST(VmAam, SetLevelThenReadLevelsOnTheSataDisk) {
   const DriveRecord record = SataDisk();
   ASSERT_EQ("not supported", HdparmAcoustic(record.devicePath));
-  EXPECT_EQ(-1, record.featAam);
+  EXPECT_EQ(FeatureFlag::kNotSupported, record.featAam);
   EXPECT_FALSE(AamIsEnabled(record));
   EXPECT_EQ(0, AamReadLevels(record));
 

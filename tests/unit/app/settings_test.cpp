@@ -111,7 +111,8 @@ TEST_F(SettingsTest, TrTimeIsStoredInMilliseconds) {
   }
 }
 
-TEST_F(SettingsTest, SaveAndLoadRoundTrip) {
+// Every field away from its default.
+AppSettings ChangedSettings() {
   AppSettings s{};
   s.startMinimized = 1;
   s.temperatureUnits = 2;
@@ -128,6 +129,11 @@ TEST_F(SettingsTest, SaveAndLoadRoundTrip) {
   s.testTime = 0.5;
   s.blockSize = 16384;
   s.powerSchemeSwitched = true;
+  return s;
+}
+
+TEST_F(SettingsTest, SaveAndLoadRoundTrip) {
+  const AppSettings s = ChangedSettings();
   SaveSettings(s);
 
   QSettings file(SettingsFilePath(), QSettings::IniFormat);
@@ -151,6 +157,30 @@ TEST_F(SettingsTest, SaveAndLoadRoundTrip) {
   EXPECT_DOUBLE_EQ(s.testTime, back.testTime);
   EXPECT_EQ(s.blockSize, back.blockSize);
   EXPECT_FALSE(back.powerSchemeSwitched);
+}
+
+// The names and number forms another run of the program reads.
+TEST_F(SettingsTest, EachValueIsStoredUnderItsName) {
+  SaveSettings(ChangedSettings());
+  const std::pair<const char*, const char*> stored[] = {
+      {"Start Minimized", "1"},
+      {"TR Time", "500"},
+      {"Block Size", "16384"},
+      {"File Size", "0"},
+      {"Write Delay", "1000"},
+      {"Temperature Units", "2"},
+      {"Temperature Show Both Units", "1"},
+      {"Temperature Tray Icon", "0"},
+      {"Temperature Color", "1193046"},
+      {"Critical Temperature Color", "16711935"},
+      {"Critical Temperature", "140"},
+      {"Read Color", "66051"},
+      {"Write Color", "16777215"},
+      {"All Disks", "1"},
+  };
+  QSettings file(SettingsFilePath(), QSettings::IniFormat);
+  for (const auto& [name, text] : stored)
+    EXPECT_EQ(text, file.value(QString::fromLatin1(name)).toString().toStdString()) << name;
 }
 
 TEST_F(SettingsTest, UnusableValuesTakeTheirDefaults) {

@@ -22,7 +22,7 @@ struct AamDrive {
   std::shared_ptr<FakeAtaDevice> device = std::make_shared<FakeAtaDevice>();
   DriveRecord record;
 
-  AamDrive(uint16_t word86, uint16_t word94, int32_t featAam = 1) {
+  AamDrive(uint16_t word86, uint16_t word94, FeatureFlag featAam = FeatureFlag::kSupported) {
     device->identify.assign(512, 0);
     SetWord(86, word86);
     SetWord(94, word94);
@@ -58,7 +58,7 @@ TEST(AamCommands, LevelsAndEnabledBitFromIdentify) {
 }
 
 TEST(AamCommands, IdentifyFailing) {
-  AamDrive drive(1u << 9, 0x80FE, /*featAam=*/-1);  // not supported still asks the drive
+  AamDrive drive(1u << 9, 0x80FE, FeatureFlag::kNotSupported);  // still asks the drive
   drive.device->identify.clear();
   EXPECT_FALSE(AamIsEnabled(drive.record));
   const int levels = AamReadLevels(drive.record);
@@ -69,7 +69,7 @@ TEST(AamCommands, IdentifyFailing) {
 }
 
 TEST(AamCommands, UnknownFeatureTouchesNothing) {
-  AamDrive drive(1u << 9, 0x80FE, /*featAam=*/0);
+  AamDrive drive(1u << 9, 0x80FE, FeatureFlag::kUnknown);
   EXPECT_FALSE(AamIsEnabled(drive.record));
   EXPECT_EQ(0, AamReadLevels(drive.record));
   EXPECT_TRUE(drive.device->commands.empty());

@@ -105,7 +105,7 @@ TEST(IdentifyStrings, LongModelIsCutToThirtyOneCharacters) {
 TEST(IdentifyFlags, EachFlagFollowsItsBit) {
   struct Case {
     int word, bit;
-    int32_t DriveRecord::*flag;
+    FeatureFlag DriveRecord::*flag;
   } cases[] = {
       {82, 0, &DriveRecord::featSmart},     {83, 10, &DriveRecord::feat48BitLba},
       {82, 5, &DriveRecord::featWriteCache}, {82, 10, &DriveRecord::featHpa},
@@ -118,11 +118,11 @@ TEST(IdentifyFlags, EachFlagFollowsItsBit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "word " << c.word << " bit " << c.bit);
     const DriveRecord on = Apply(IdentifySector().Word(c.word, uint16_t(1u << c.bit)));
-    EXPECT_EQ(1, on.*c.flag);
-    EXPECT_EQ(-1, Apply(IdentifySector()).*c.flag);
+    EXPECT_EQ(FeatureFlag::kSupported, on.*c.flag);
+    EXPECT_EQ(FeatureFlag::kNotSupported, Apply(IdentifySector()).*c.flag);
     // No other flag reacts to this bit.
     int set = 0;
-    for (const Case& other : cases) set += on.*other.flag == 1;
+    for (const Case& other : cases) set += on.*other.flag == FeatureFlag::kSupported;
     EXPECT_EQ(1, set);
   }
 }
@@ -154,11 +154,13 @@ TEST(IdentifyDrive, GoldenQemuSataDrive) {
   EXPECT_EQ("UDMA 模式 5 (Ultra ATA/100)", r.supportedModeText);
   EXPECT_EQ("UDMA 模式 5 (Ultra ATA/100)", r.currentModeText);
   EXPECT_EQ(0, r.ataDevice);
-  const int32_t expected[] = {1, 1, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, -1};
-  const int32_t got[] = {r.featSmart,    r.feat48BitLba, r.featWriteCache, r.featHpa,
-                         r.featDco,      r.featAam,      r.featPowerMgmt,  r.featApm,
-                         r.featPuis,     r.featSecurity, r.featLookAhead,  r.featMicrocode,
-                         r.featNcq,      r.featHipm};
+  constexpr FeatureFlag kYes = FeatureFlag::kSupported, kNo = FeatureFlag::kNotSupported;
+  const FeatureFlag expected[] = {kYes, kYes, kYes, kNo, kNo, kNo, kNo,
+                                  kNo,  kNo,  kNo,  kNo, kNo, kYes, kNo};
+  const FeatureFlag got[] = {r.featSmart,    r.feat48BitLba, r.featWriteCache, r.featHpa,
+                             r.featDco,      r.featAam,      r.featPowerMgmt,  r.featApm,
+                             r.featPuis,     r.featSecurity, r.featLookAhead,  r.featMicrocode,
+                             r.featNcq,      r.featHipm};
   for (int i = 0; i < 14; ++i) EXPECT_EQ(expected[i], got[i]) << "flag " << i;
 }
 
@@ -187,7 +189,7 @@ TEST(IdentifyDrive, InquiryKeepsVendorBlanksAndFallsBackForTheDevice) {
   EXPECT_EQ("1.00", r.firmware);
   EXPECT_EQ(1953088u, r.sectorCount);
   EXPECT_EQ("", r.serial);
-  EXPECT_EQ(0, r.featSmart);
+  EXPECT_EQ(FeatureFlag::kUnknown, r.featSmart);
   EXPECT_EQ("", r.standardText);
   // IDENTIFY was tried with both devices, in both pass-through forms
   // only where the 16-byte one was refused.
@@ -244,7 +246,7 @@ TEST(IdentifyDrive, WithoutScsiTheSystemIdentityIsUsed) {
   EXPECT_EQ("1.0", r.firmware);
   EXPECT_EQ(2048u, r.sectorCount);
   EXPECT_EQ(4096u, r.bytesPerSector);
-  EXPECT_EQ(0, r.featSmart);
+  EXPECT_EQ(FeatureFlag::kUnknown, r.featSmart);
 
   auto loop = std::make_shared<FakeDisk>(16, 512, "/dev/loop3");
   DriveRecord l;

@@ -22,21 +22,30 @@ std::shared_ptr<FakeDisk> DiskOf(uint64_t sectors, const std::string& path, cons
   return disk;
 }
 
-TEST(DiskComboText, MegabytesUpToOneThousandThenGigabytes) {
+TEST(DiskComboText, MegabytesUpToOneThousandThenGigabytesOfTheDisksOwnSectors) {
   struct Case {
     uint64_t sectors;
+    uint32_t sectorSize;
     const char* text;
   } cases[] = {
-      {1953000, "KVX (1000 MB)"},
-      {1954953, "KVX (1 GB)"},
-      {131072, "KVX (67 MB)"},
-      {5860533168ull, "KVX (3000 GB)"},  // 3 TB: beyond 32 bits of sectors
-      {0, "KVX (0 MB)"},
+      {1953000, 512, "KVX (1000 MB)"},
+      {1954953, 512, "KVX (1 GB)"},
+      {131072, 512, "KVX (67 MB)"},
+      {5860533168ull, 512, "KVX (3000 GB)"},  // 3 TB: beyond 32 bits of sectors
+      {0, 512, "KVX (0 MB)"},
+      {65536, 4096, "KVX (268 MB)"},  // 256 MiB
+      {244369, 4096, "KVX (1000 MB)"},
+      {244370, 4096, "KVX (1 GB)"},
+      // The same 4 TB disk with 512-byte and with 4096-byte sectors.
+      {7814037168ull, 512, "KVX (4001 GB)"},
+      {976754646, 4096, "KVX (4001 GB)"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sectors << " x " << c.sectorSize);
     DriveRecord r;
     r.model = "KVX";
     r.sectorCount = c.sectors;
+    r.bytesPerSector = c.sectorSize;
     EXPECT_EQ(c.text, DiskComboText(r));
   }
 }

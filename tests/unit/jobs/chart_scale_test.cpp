@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fakes/scoped_locale.h"
+
 namespace kvx {
 namespace {
 
@@ -62,6 +64,14 @@ TEST(ChartScale, BenchmarkChartWorkedScales) {
     EXPECT_EQ(c.rates, RateLabels(scale.rate));
     EXPECT_EQ(c.ms, MsLabels(scale));
   }
+}
+
+TEST(ChartScale, LabelsKeepTheirDotUnderADecimalCommaLocale) {
+  KVX_USE_DECIMAL_COMMA_LOCALE();
+  const Labels rates = RateLabels(ComputeSpeedScale(5000, 50).rate);
+  ASSERT_EQ(11u, rates.size());
+  EXPECT_EQ("5.5", rates.front());
+  EXPECT_EQ("0.5", rates.back());
 }
 
 TEST(ChartScale, MaximaBelowTenKBpsStillHoldTheirSamples) {

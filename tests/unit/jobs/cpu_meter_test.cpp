@@ -27,19 +27,24 @@ TEST_F(CpuMeterTest, UsageBetweenSamples) {
   struct Case {
     const char* baseline;
     const char* sample;
+    double seconds;
     int expected;
   };
   const Case cases[] = {
-      {"one_cpu_a.stat", "one_cpu_b.stat", 0},     // one processor idle all along
-      {"two_cpus_a.stat", "two_cpus_b.stat", 50},  // one of two busy (iowait counts as idle)
-      {"two_cpus_b.stat", "two_cpus_c.stat", 0},
+      {"one_cpu_a.stat", "one_cpu_b.stat", 1.0, 0},     // one processor idle all along
+      {"one_cpu_a.stat", "one_cpu_b.stat", 2.0, 50},
+      {"two_cpus_a.stat", "two_cpus_b.stat", 1.0, 50},  // one of two busy (iowait counts as idle)
+      {"two_cpus_b.stat", "two_cpus_c.stat", 1.0, 0},
+      // The kernel counts idle time in whole ticks: over a short interval it
+      // can exceed the time that passed, which is no usage below 0.
+      {"one_cpu_a.stat", "one_cpu_b.stat", 0.5, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.sample);
+    SCOPED_TRACE(testing::Message() << c.sample << " after " << c.seconds << " s");
     UseStat(c.baseline);
     ASSERT_EQ(1, CpuMeterStart(proc_.root()));
     UseStat(c.sample);
-    clock_.AdvanceSeconds(1.0);
+    clock_.AdvanceSeconds(c.seconds);
     EXPECT_EQ(c.expected, CpuMeterSample());
   }
 }

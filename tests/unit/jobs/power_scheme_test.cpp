@@ -44,7 +44,7 @@ class PowerSchemeTest : public ::testing::Test {
   }
 
   test::TempTree sys_;
-  TestStartButtons noButtons_;
+  const StartButtonList noButtons_;
 };
 
 TEST_F(PowerSchemeTest, GovernorsSavedSwitchedAndRestored) {

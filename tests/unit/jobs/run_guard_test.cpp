@@ -56,7 +56,7 @@ class RunGuardTest : public ::testing::Test {
   test::TempTree emptySys_;
   FakeWindow window_;
   FakeControl exit_, selector_, benchmark_, errorScan_, erase_;
-  TestStartButtons buttons_{&benchmark_, &errorScan_, &erase_};
+  GuardedControl* const buttons_[3] = {&benchmark_, &errorScan_, &erase_};
 };
 
 TEST_F(RunGuardTest, ExclusiveTestHoldsTheWindowAndStopsTheRefresh) {
@@ -97,8 +97,8 @@ TEST_F(RunGuardTest, KeepRefreshLeavesTheTimerAlone) {
 TEST_F(RunGuardTest, WorksBeforeAnyRegistration) {
   RegisterMainControls(nullptr, nullptr, nullptr);
   bool switched = true;
-  BeginExclusiveTest(switched, TestStartButtons{});
-  EndExclusiveTest(switched, TestStartButtons{});
+  BeginExclusiveTest(switched, {});
+  EndExclusiveTest(switched, {});
   EXPECT_FALSE(switched);
 }
 

@@ -21,16 +21,22 @@ TEST(InfoTexts, BufferTakesTheLargestUnitThatDividesIt) {
 TEST(InfoTexts, CapacityInMegabytesUpToOneGibibyteThenGigabytes) {
   const struct {
     uint64_t sectors;
+    uint32_t sectorSize;
     const char* text;
   } cases[] = {
-      {0, "0 MB (~0.0 MB)"},
-      {131072, "64 MB (~67.1 MB)"},
-      {2097152, "1024 MB (~1073.7 MB)"},
-      {2097153, "1.0 GB (~1.1 GB)"},
-      {312581808, "149.1 GB (~160.0 GB)"},
-      {5860533168ull, "2794.5 GB (~3000.6 GB)"},  // beyond 32 bits
+      {0, 512, "0 MB (~0.0 MB)"},
+      {131072, 512, "64 MB (~67.1 MB)"},
+      {2097152, 512, "1024 MB (~1073.7 MB)"},
+      {2097153, 512, "1.0 GB (~1.1 GB)"},
+      {312581808, 512, "149.1 GB (~160.0 GB)"},
+      {5860533168ull, 512, "2794.5 GB (~3000.6 GB)"},  // beyond 32 bits
+      {65536, 4096, "256 MB (~268.4 MB)"},
+      {262144, 4096, "1024 MB (~1073.7 MB)"},
+      {262145, 4096, "1.0 GB (~1.1 GB)"},
+      {976754646, 4096, "3726.0 GB (~4000.8 GB)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.text, CapacityText(c.sectors)) << c.sectors;
+  for (const auto& c : cases)
+    EXPECT_EQ(c.text, CapacityText(c.sectors, c.sectorSize)) << c.sectors << " x " << c.sectorSize;
 }
 
 TEST(InfoTexts, VolumeRows) {
@@ -77,16 +83,17 @@ DriveRecord IdentifiedDrive() {
   r.firmware = "KV01";
   r.serial = "KVX0000001";
   r.sectorCount = 312581808;
+  r.bytesPerSector = 512;
   r.bufferBytes = 8388608;
   r.standardText = "ATA/ATAPI-7";
   r.supportedModeText = "UDMA 模式 5 (Ultra ATA/100)";
   r.currentModeText = "UDMA 模式 5 (Ultra ATA/100)";
-  r.featSmart = 1;
-  r.feat48BitLba = 1;
-  r.featWriteCache = 1;
-  r.featHpa = -1;
-  r.featNcq = 1;
-  r.featHipm = 0;  // unknown reads "no"
+  r.featSmart = FeatureFlag::kSupported;
+  r.feat48BitLba = FeatureFlag::kSupported;
+  r.featWriteCache = FeatureFlag::kSupported;
+  r.featHpa = FeatureFlag::kNotSupported;
+  r.featNcq = FeatureFlag::kSupported;
+  r.featHipm = FeatureFlag::kUnknown;  // reads "no"
   return r;
 }
 

@@ -35,7 +35,8 @@ TEST(DialogUnits, RectanglesConvertEdgeByEdge) {
 
 TEST(MoveByGrowth, ModesAndFlags) {
   const ControlRect c{10, 20, 30, 40};
-  // dx and dy are odd and dy negative: halves truncate toward zero.
+  // Modes by their template numbers. dx and dy are odd and dy negative:
+  // halves truncate toward zero.
   const int dx = 7;
   const int dy = -5;
   const struct {
@@ -55,7 +56,7 @@ TEST(MoveByGrowth, ModesAndFlags) {
   };
   for (const auto& c2 : cases) {
     SCOPED_TRACE(c2.mode);
-    EXPECT_EQ(c2.moved, MoveByGrowth(c, dx, dy, c2.mode, c2.flags));
+    EXPECT_EQ(c2.moved, MoveByGrowth(c, dx, dy, static_cast<GrowthMode>(c2.mode), c2.flags));
   }
 }
 

@@ -1,0 +1,42 @@
+// The tabs of the main window, one row each: a new tab is its own files
+// plus one row here.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace kvx {
+
+class CDiskPage;
+struct ShellState;
+
+// Tab indexes of the pages; "/FUNCTION:" names them by these numbers.
+enum PageIndex {
+  kPageBenchmark = 0,
+  kPageInfo,
+  kPageHealth,
+  kPageErrorScan,
+  kPageFolderUsage,
+  kPageErase,
+  kPageFileBenchmark,
+  kPageDiskMonitor,
+  kPageAam,
+  kPageCount
+};
+
+struct PageRow {
+  PageIndex index;
+  const char* caption;  // UTF-8
+  const char* icon;     // resource path of the tab picture
+  CDiskPage* (*make)(ShellState& shell, uint32_t resizeBit);
+  // The page's pendingResize bit; 0 for a page that never moves.
+  uint32_t resizeBit;
+  // The page has no run: its report is ready when it gets the disk, so an
+  // unattended "/FUNCTION:" log is written then.
+  bool reportOnHandOver;
+};
+
+// Every tab in tab order.
+std::span<const PageRow> PageTable();
+
+}  // namespace kvx

@@ -1,0 +1,14 @@
+// The state field of every job record, shared by a page and its worker:
+// the page sets it before a run and to kStateStopRequested to stop it; the
+// worker polls it after every transfer and sets the outcome.
+#pragma once
+
+namespace kvx {
+
+constexpr int kStateIdle = 0;
+constexpr int kStateRunning = 1;
+constexpr int kStateStopRequested = 2;
+constexpr int kStateCompleted = 3;
+constexpr int kStateFailed = 4;
+
+}  // namespace kvx

@@ -1,0 +1,148 @@
+#include "jobs/run_host.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <algorithm>
+#include <chrono>
+
+#include "jobs/job_state.h"
+#include "jobs/power_scheme.h"
+#include "jobs/worker_thread.h"
+
+namespace kvx {
+
+namespace {
+
+bool HoldsPowerScheme(RunGuard guard) {
+  return guard == RunGuard::kExclusive || guard == RunGuard::kLockWithPowerScheme;
+}
+
+}  // namespace
+
+RunHost::RunHost(QObject* page, std::atomic<int>& jobState) : page_(page), jobState_(jobState) {}
+
+RunHost::~RunHost() { Close(); }
+
+void RunHost::Begin(RunGuard guard, bool& powerSchemeSwitched, StartButtonList startButtons) {
+  if (state_ == RunState::kClosed) return;
+  guard_ = guard;
+  powerSchemeSwitched_ = &powerSchemeSwitched;
+  startButtons_.assign(startButtons.begin(), startButtons.end());
+  state_ = RunState::kRunning;
+  switch (guard) {
+    case RunGuard::kExclusive:
+      BeginExclusiveTest(powerSchemeSwitched, startButtons_);
+      break;
+    case RunGuard::kLockWithPowerScheme:
+      LockMainControls(true);
+      powerSchemeSwitched = PrepareFullPowerScheme();
+      if (powerSchemeSwitched) ApplyFullPowerScheme();
+      break;
+    case RunGuard::kLock:
+      LockMainControls(true);
+      break;
+    case RunGuard::kExclusiveEndOnly:
+    case RunGuard::kNone:
+      break;
+  }
+}
+
+void RunHost::End() {
+  if (state_ == RunState::kClosed) return;
+  state_ = RunState::kIdle;
+  switch (guard_) {
+    case RunGuard::kExclusive:
+    case RunGuard::kExclusiveEndOnly:
+      EndExclusiveTest(*powerSchemeSwitched_, startButtons_);
+      break;
+    case RunGuard::kLockWithPowerScheme:
+      UnlockMainControls(true);
+      if (*powerSchemeSwitched_) RestorePowerScheme();
+      break;
+    case RunGuard::kLock:
+      UnlockMainControls(true);
+      break;
+    case RunGuard::kNone:
+      break;
+  }
+  if (workers_.empty() && onWorkersGone_) onWorkersGone_();
+}
+
+void RunHost::StartWorker(std::function<void()> body) {
+  if (state_ == RunState::kClosed) return;
+  WorkerSlot& slot = workers_.emplace_back();
+  slot.id = ++lastWorkerId_;
+  slot.thread = StartWorkerThread([this, body = std::move(body), id = slot.id, done = &slot.done] {
+    body();
+    QMetaObject::invokeMethod(page_, [this, id] { OnWorkerGone(id); }, Qt::QueuedConnection);
+    done->store(true);
+  });
+}
+
+ProgressSink RunHost::Bridge(std::function<void(int code, int detail)> handler) {
+  // The sink outlives each of its calls, so the handler is taken by reference.
+  return [this, handler = std::move(handler)](int code, int detail) {
+    if (closing_) return;
+    QMetaObject::invokeMethod(
+        page_, [this, &handler, code, detail] {
+          if (!closing_) handler(code, detail);
+        },
+        Qt::BlockingQueuedConnection);
+  };
+}
+
+void RunHost::RequestStop() {
+  if (WorkerAlive()) jobState_ = kStateStopRequested;
+}
+
+void RunHost::WaitForStoppedWorkers() {
+  // Only the workers' answers are handled meanwhile; clicks wait their turn.
+  while (WorkerAlive()) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  JoinAll();
+}
+
+void RunHost::Close() {
+  if (state_ == RunState::kClosed) return;
+  closing_ = true;
+  // The program may end during a run: the machine must not keep the
+  // test's power scheme.
+  if (state_ == RunState::kRunning && HoldsPowerScheme(guard_) && *powerSchemeSwitched_)
+    RestorePowerScheme();
+  state_ = RunState::kClosed;
+  RequestStop();
+  // A report still queued is dropped unhandled, which releases the worker
+  // that waits for it.
+  while (WorkerAlive()) {
+    QCoreApplication::removePostedEvents(page_, QEvent::MetaCall);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  JoinAll();
+  QCoreApplication::removePostedEvents(page_, QEvent::MetaCall);
+}
+
+bool RunHost::WorkerAlive() const {
+  return std::any_of(workers_.begin(), workers_.end(),
+                     [](const WorkerSlot& s) { return !s.done.load(); });
+}
+
+void RunHost::OnWorkerGone(int id) {
+  const auto slot = std::find_if(workers_.begin(), workers_.end(),
+                                 [id](const WorkerSlot& s) { return s.id == id; });
+  if (slot == workers_.end()) return;
+  slot->thread.join();
+  workers_.erase(slot);
+  if (workers_.empty() && state_ == RunState::kIdle && onWorkersGone_) onWorkersGone_();
+}
+
+void RunHost::JoinAll() {
+  if (workers_.empty()) return;
+  for (WorkerSlot& slot : workers_) slot.thread.join();
+  workers_.clear();
+  if (state_ != RunState::kRunning && onWorkersGone_) onWorkersGone_();
+}
+
+}  // namespace kvx
