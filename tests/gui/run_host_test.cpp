@@ -8,11 +8,11 @@
 
 #include <chrono>
 #include <fstream>
-#include <set>
 #include <thread>
 
 #include "jobs/job_state.h"
 #include "jobs/power_scheme.h"
+#include "tests/fakes/fake_guard.h"
 #include "tests/fakes/temp_tree.h"
 #include "tests/gui/benchmark_page_rig.h"
 
@@ -21,22 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class FakeControl : public GuardedControl {
- public:
-  void SetEnabled(bool value) override { enabled = value; }
-  bool enabled = true;
-};
-
-class FakeWindow : public TimerOwner {
- public:
-  int SetTimer(int, int) override {
-    running.insert(++lastId);
-    return lastId;
-  }
-  void KillTimer(int timerId) override { running.erase(timerId); }
-  std::set<int> running;
-  int lastId = 0;
-};
+using test::FakeControl;
+using test::FakeTimerOwner;
 
 // A page with one job record, its host and a cpufreq tree whose governor
 // the guard may switch.
@@ -72,7 +58,7 @@ struct HostRig {
 
   const std::string kPolicy = "devices/system/cpu/cpufreq/policy0/";
   test::TempTree sys;
-  FakeWindow window;
+  FakeTimerOwner window;
   FakeControl exitButton, selector, otherStart;
   GuardedControl* const starts[1] = {&otherStart};
   bool switched = false;
@@ -183,7 +169,7 @@ TEST(RunHost, GuardFormsHoldTheirControls) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.guard));
     HostRig rig;
-    const std::set<int> before = rig.window.running;
+    const auto before = rig.window.running;
     ASSERT_EQ(1u, before.size());
     rig.host.Begin(c.guard, rig.switched, rig.starts);
     EXPECT_EQ(c.mainLocked, !rig.exitButton.enabled && !rig.selector.enabled);

@@ -2,31 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "jobs/power_scheme.h"
+#include "tests/fakes/fake_guard.h"
 #include "tests/fakes/temp_tree.h"
 
 namespace kvx {
 namespace {
 
-class FakeControl : public GuardedControl {
- public:
-  void SetEnabled(bool value) override { enabled = value; }
-  bool enabled = true;
-};
-
-class FakeWindow : public TimerOwner {
- public:
-  int SetTimer(int eventId, int periodMs) override {
-    running[++lastId] = {eventId, periodMs};
-    return lastId;
-  }
-  void KillTimer(int timerId) override { running.erase(timerId); }
-
-  std::map<int, std::pair<int, int>> running;  // id → (event, period)
-  int lastId = 0;
-};
+using test::FakeControl;
+using test::FakeTimerOwner;
 
 class RunGuardTest : public ::testing::Test {
  protected:
@@ -54,7 +38,7 @@ class RunGuardTest : public ::testing::Test {
   }
 
   test::TempTree emptySys_;
-  FakeWindow window_;
+  FakeTimerOwner window_;
   FakeControl exit_, selector_, benchmark_, errorScan_, erase_;
   GuardedControl* const buttons_[3] = {&benchmark_, &errorScan_, &erase_};
 };
