@@ -11,20 +11,21 @@
 namespace kvx {
 namespace {
 
+const char* const kCompletedReadReport =
+    "Korvex Pro: ST380011A 基准\r\n"
+    "\r\n"
+    "读取传输速率        \r\n"
+    "最低传输速率          ：41.3 MB/秒\r\n"
+    "最高传输速率          ：58.6 MB/秒\r\n"
+    "平均传输速率          ：50.2 MB/秒\r\n"
+    "存取时间              : 14.8 ms\r\n"
+    "突发传输速率          ：98.4 MB/秒\r\n"
+    "CPU 占用率            ：3.5%\r\n";
+
 TEST(BenchmarkReport, CompletedReadRunByteForByte) {
   const BenchmarkTexts texts{"41.3 MB/秒", "58.6 MB/秒", "50.2 MB/秒",
                              "14.8 ms",    "98.4 MB/秒", "3.5%"};
-  EXPECT_EQ(
-      "Korvex Pro: ST380011A 基准\r\n"
-      "\r\n"
-      "读取传输速率        \r\n"
-      "最低传输速率          ：41.3 MB/秒\r\n"
-      "最高传输速率          ：58.6 MB/秒\r\n"
-      "平均传输速率          ：50.2 MB/秒\r\n"
-      "存取时间              : 14.8 ms\r\n"
-      "突发传输速率          ：98.4 MB/秒\r\n"
-      "CPU 占用率            ：3.5%\r\n",
-      BenchmarkReport("ST380011A", kModeRead, texts));
+  EXPECT_EQ(kCompletedReadReport, BenchmarkReport("ST380011A", kModeRead, texts));
 }
 
 TEST(BenchmarkReport, StoppedWriteRunKeepsTheEmptyValues) {
@@ -48,17 +49,7 @@ TEST(BenchmarkReport, NumbersKeepTheirDotUnderADecimalCommaLocale) {
   KVX_USE_DECIMAL_COMMA_LOCALE();
   const BenchmarkTexts texts{RateText(42291),       RateText(60006), RateText(51405),
                              AccessTimeText(14.75), RateText(100762), CpuUsageText(7, 2)};
-  EXPECT_EQ(
-      "Korvex Pro: ST380011A 基准\r\n"
-      "\r\n"
-      "读取传输速率        \r\n"
-      "最低传输速率          ：41.3 MB/秒\r\n"
-      "最高传输速率          ：58.6 MB/秒\r\n"
-      "平均传输速率          ：50.2 MB/秒\r\n"
-      "存取时间              : 14.8 ms\r\n"
-      "突发传输速率          ：98.4 MB/秒\r\n"
-      "CPU 占用率            ：3.5%\r\n",
-      BenchmarkReport("ST380011A", kModeRead, texts));
+  EXPECT_EQ(kCompletedReadReport, BenchmarkReport("ST380011A", kModeRead, texts));
 }
 
 // The values line up in a fixed-width font: every label is 24 GBK bytes;
