@@ -130,6 +130,7 @@ void CBenchmark::StartRun() {
   }
 
   ResetResults();
+  runFailed_ = false;
   start_->setText(kStopText);
   remainingPhases_ = kAllPhases;
   run_.testTime = settings_->testTime;
@@ -225,6 +226,7 @@ void CBenchmark::OnProgress(int code, int) {
       if (!StartNextPhase()) Finish();
       break;
     case kStateFailed:
+      runFailed_ = true;
       ShowError(this, kReadErrorText);
       Finish();
       break;

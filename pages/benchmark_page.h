@@ -41,6 +41,7 @@ class CBenchmark : public CDiskPage {
   void AppendReport(std::string& report) override;
   // The Start button's click: starts a run, or stops the running one.
   void StartRun() override;
+  bool LastRunFailed() const override { return runFailed_; }
   void RelayoutControls() override;
 
   QPushButton* startButton() const { return start_; }
@@ -84,6 +85,7 @@ class CBenchmark : public CDiskPage {
   BenchmarkTexts texts_;
   BenchmarkContext run_;
   int remainingPhases_ = 0;  // bits of the phases still to run
+  bool runFailed_ = false;
   int cpuTimerId_ = 0;
   int32_t cpuSum_ = 0;
   int32_t cpuSamples_ = 0;

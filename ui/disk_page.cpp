@@ -21,6 +21,8 @@ void CDiskPage::AppendReport(std::string&) {}
 
 void CDiskPage::StartRun() {}
 
+bool CDiskPage::LastRunFailed() const { return false; }
+
 void CDiskPage::RelayoutControls() { TakeGrowth(); }
 
 void CDiskPage::TakeGrowth() {

@@ -41,6 +41,9 @@ class CDiskPage : public QWidget {
   virtual void AppendReport(std::string& report);
   // Starts a run as the page's Start button does; pages without a run ignore it.
   virtual void StartRun();
+  // Whether the page's last run ended in failure (a read error, a refusal);
+  // an unattended run then exits with a failure status.
+  virtual bool LastRunFailed() const;
 
   // Applies resize.growX/growY to the page's controls (MoveByGrowth), then
   // adds the growth to the base size.

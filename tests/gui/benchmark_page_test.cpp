@@ -60,6 +60,7 @@ TEST(BenchmarkPage, ReadErrorShowsTheBoxAndEndsTheRunWithTheSamplesSoFar) {
   for (const std::string* skipped : {&t.average, &t.accessTime, &t.burstRate, &t.cpuUsage})
     EXPECT_EQ("", *skipped);
   EXPECT_EQ(1, rig.done);
+  EXPECT_TRUE(rig.page.LastRunFailed());
   EXPECT_TRUE(rig.GuardReleased());
   EXPECT_TRUE(rig.page.readButton()->isEnabled());
   EXPECT_TRUE(rig.page.writeButton()->isEnabled());
@@ -74,6 +75,7 @@ TEST(BenchmarkPage, RunShorterThanOneCpuPeriodReportsItsCpuShare) {
   ASSERT_TRUE(rig.WaitForDone());
   const BenchmarkTexts& t = rig.page.texts();
   EXPECT_THAT(t.cpuUsage, testing::MatchesRegex("[0-9]+\\.[0-9]%"));
+  EXPECT_FALSE(rig.page.LastRunFailed());
   for (const std::string* shown : {&t.minimum, &t.maximum, &t.average, &t.accessTime, &t.burstRate})
     EXPECT_FALSE(shown->empty());
   EXPECT_EQ(800, rig.page.runRecord().accessCount);
