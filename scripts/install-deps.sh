@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libblkid-dev libgtest-dev libgmock-dev
   fonts-noto-cjk fonts-wqy-microhei fonts-liberation2
   util-linux fdisk e2fsprogs dosfstools lvm2 mdadm
-  qemu-system-x86 busybox-static smartmontools hdparm fio
+  qemu-system-x86 busybox-static xz-utils zstd smartmontools hdparm fio
   locales
 )
 

@@ -41,7 +41,7 @@ class MainDialogTest : public testing::Test {
 
   // A disk answering like the VM rig's emulated SATA drive.
   std::shared_ptr<FakeDisk> SataDisk(const std::string& path, FakeAtaDevice& ata) {
-    const std::string golden = std::string(KVX_VMRIG_DIR) + "/golden/";
+    const std::string golden = std::string(KVX_TEST_DATA) + "/drives/";
     ata.inquiry = LoadHexDump(golden + "inquiry-qemu-sata.hex");
     ata.readCap10 = LoadHexDump(golden + "readcap10-qemu-sata.hex");
     ata.identify = LoadHexDump(golden + "identify-qemu-sata.hex");

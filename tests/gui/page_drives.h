@@ -18,7 +18,7 @@ namespace kvx::test {
 struct GoldenSataDrive {
   // tag names the golden set: "qemu-sata" or "qemu-sata-custom".
   explicit GoldenSataDrive(const std::string& tag) {
-    const std::string dir = std::string(KVX_VMRIG_DIR) + "/golden/";
+    const std::string dir = std::string(KVX_TEST_DATA) + "/drives/";
     ata->inquiry = LoadHexDump(dir + "inquiry-" + tag + ".hex");
     ata->readCap10 = LoadHexDump(dir + "readcap10-" + tag + ".hex");
     ata->identify = LoadHexDump(dir + "identify-" + tag + ".hex");

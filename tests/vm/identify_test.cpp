@@ -99,6 +99,27 @@ TEST(VmIdentify, NvmeAndUsbDisksKeepTheirSystemOrScsiIdentity) {
   EXPECT_EQ("", usb.standardText);
 }
 
+// virtio-scsi: a SCSI disk without ATA behind it, known by its INQUIRY,
+// which the kernel shows in sysfs as well.
+TEST(VmIdentify, ScsiDiskIsIdentifiedByInquiry) {
+  const std::string path = vm::Disk("SCSI0");
+  ASSERT_EQ(0u, path.rfind("/dev/sd", 0)) << path;
+  const DriveRecord scsi = Identified(path);
+  const std::string sysfs = "/sys/block/" + path.substr(5) + "/device/";
+  const auto attribute = [&](const char* name, bool trim) {
+    std::string value = vm::Run("cat " + sysfs + name);
+    value.erase(value.find_last_not_of(trim ? " \n" : "\n") + 1);
+    return value;
+  };
+  // the vendor field keeps its blanks, the product is trimmed
+  EXPECT_EQ(attribute("vendor", false) + attribute("model", true), scsi.model);
+  EXPECT_EQ(attribute("rev", true), scsi.firmware);
+  EXPECT_EQ(32u * 2048u, scsi.sectorCount);
+  EXPECT_EQ("", scsi.serial);
+  EXPECT_EQ(FeatureFlag::kUnknown, scsi.featSmart);
+  EXPECT_EQ("", scsi.standardText);
+}
+
 TEST(VmIdentify, EnumerationListsEveryEmulatedDisk) {
   LinuxDiskSystem system;
   DiskTable table;

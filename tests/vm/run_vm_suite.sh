@@ -1,52 +1,71 @@
 #!/usr/bin/env bash
-# Boots the VM rig with emulated drives, runs the guest test program and
-# the disk listing inside it, and checks the listing here.
+# Boots the project's test VM with emulated drives, runs the guest test
+# program and the program's listing, Info and Health functions inside it
+# (guest_suite.sh), and checks their output here. Exits 77 (skipped) when
+# this machine cannot run the VM at all.
 set -euo pipefail
-vmrig=$1 guest=$2 korvexpro=$3
+harness=$1 guest=$2 korvexpro=$3
+here=$(cd "$(dirname "$0")" && pwd)
 # The offscreen platform plugin lets the program run headless in the guest;
 # the GBK converter writes its logs.
 gconv=$(dirname "$(find /usr/lib -name GBK.so -path '*gconv*' | head -1)")
-qtplugins=$(dirname "$(dirname "$(find /usr/lib -path '*qt6/plugins/platforms/libqoffscreen.so' | head -1)")")
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+offscreen=$(find /usr/lib -path '*qt6/plugins/platforms/libqoffscreen.so' | head -1)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+out=$work/out
+mkdir "$out"
 
-"$vmrig" --timeout 300 --out "$out" \
+# The error disk fails reads of 50000-50015, away from what partition and
+# volume probing read; the sectors on either side carry their own number.
+bad_first=50000 bad_last=50015
+truncate -s 64M "$work/bad.img"
+for s in $((bad_first - 1)) $((bad_last + 1)); do
+  printf 'KVX LBA %d' "$s" | dd of="$work/bad.img" bs=512 seek="$s" conv=notrunc status=none
+done
+
+status=0
+"$harness" --timeout 300 --out "$out" \
   --sata @64M \
   --sata @80M,model=KVXTEST\ DISK\ 2000,serial=KVX0000001,fw=KV01 \
+  --sata-bad "$work/bad.img:$bad_first-$bad_last,label=bad" \
   --nvme @64M \
   --usb @48M \
+  --scsi @32M \
   --bin "$guest" --bin "$korvexpro" --bin smartctl --bin hdparm \
-  --file "$qtplugins/platforms:$qtplugins/platforms" \
-  --file "$gconv:$gconv" \
-  -- 'kvx_vm_guest --gtest_brief=0 2>&1; echo "guest_status=$?" > $VMRIG_OUT/status;
-      korvexpro --list > $VMRIG_OUT/list.txt 2>&1; echo "list_status=$?" >> $VMRIG_OUT/status;
-      sata=$(sed -n "s|^\[\([0-9]*\)\] /dev/sda .*|\1|p" $VMRIG_OUT/list.txt);
-      export XDG_CONFIG_HOME=/tmp/config;
-      korvexpro /DISK:$sata /FUNCTION:INFO /LOG:$VMRIG_OUT/info.txt /QUIT 2>/dev/null;
-      echo "info_status=$?" >> $VMRIG_OUT/status;
-      korvexpro /DISK:$sata /FUNCTION:HEALTH /LOG:$VMRIG_OUT/health.txt /QUIT 2>/dev/null;
-      echo "health_status=$?" >> $VMRIG_OUT/status;
-      hdparm -I /dev/sda > $VMRIG_OUT/hdparm.txt 2>/dev/null;
-      smartctl -A -v 190,raw48 /dev/sda > $VMRIG_OUT/smartctl.txt'
+  --file "$offscreen:$offscreen" \
+  --file "$gconv/GBK.so:$gconv/GBK.so" \
+  --file "$gconv/gconv-modules.cache:$gconv/gconv-modules.cache" \
+  --file "$here/guest_suite.sh:/root/suite.sh" \
+  -- sh /root/suite.sh || status=$?
+[ "$status" != 77 ] || exit 77
+[ "$status" = 0 ] || { echo "the VM run failed (status $status)"; exit 1; }
 
 cat "$out/status"
 echo "--- korvexpro --list in the VM:"
 cat "$out/list.txt"
-grep -qx 'guest_status=0' "$out/status"
-grep -qx 'list_status=0' "$out/status"
+succeeded() { grep -qx "$1_status=0" "$out/status" || { echo "in the VM, $1 failed"; exit 1; }; }
+succeeded guest
+succeeded list
+succeeded smartctl
 
 # Every emulated disk is listed with a sensible model and size.
+disk() { awk -v label="$1" '$1 == label { print $2 }' "$out/map"; }
+for label in sata0 sata1 bad usb0 scsi0 nvme0; do
+  [ -n "$(disk $label)" ] || { echo "the VM's disk map lacks $label"; cat "$out/map"; exit 1; }
+done
 expect() { grep -q -- "$1" "$out/list.txt" || { echo "missing in the listing: $1"; exit 1; }; }
-expect '/dev/sda  QEMU HARDDISK (67 MB)'
-expect '/dev/sdb  KVXTEST DISK 2000 (83 MB)'
+expect "$(disk sata0)  QEMU HARDDISK (67 MB)"
+expect "$(disk sata1)  KVXTEST DISK 2000 (83 MB)"
 expect 'Serial:    QM00001'
 expect 'Standard:  ATA/ATAPI-7'
-expect '/dev/sdc  .* (50 MB)'
-expect '/dev/nvme0n1  QEMU NVMe Ctrl (67 MB)'
+expect "$(disk bad)  QEMU HARDDISK (67 MB)"
+expect "$(disk usb0)  .* (50 MB)"
+expect "$(disk scsi0)  .* (33 MB)"
+expect "$(disk nvme0)  QEMU NVMe Ctrl (67 MB)"
 
-echo "--- /FUNCTION:INFO and /FUNCTION:HEALTH logs of /dev/sda in the VM (GBK):"
-grep -qx 'info_status=0' "$out/status"
-grep -qx 'health_status=0' "$out/status"
+echo "--- /FUNCTION:INFO and /FUNCTION:HEALTH logs of $(disk sata0) in the VM (GBK):"
+succeeded info
+succeeded health
 iconv -f GBK -t UTF-8 "$out/info.txt" | tr -d '\r' > "$out/info.utf8"
 iconv -f GBK -t UTF-8 "$out/health.txt" | tr -d '\r' > "$out/health.utf8"
 cat "$out/info.utf8" "$out/health.utf8"
@@ -79,4 +98,4 @@ while read -r id name flag value worst thresh rest; do
 done < <(sed -n '/^ID#/,/^$/p' "$out/smartctl.txt" | grep -E '^ *[0-9]+ ')
 [ "$rows" -gt 0 ] || { echo "smartctl printed no attributes"; exit 1; }
 echo "Info and Health logs agree with hdparm and smartctl ($rows attributes)"
-echo "vm_rig_drives: all checks passed"
+echo "vm_drives: all checks passed"

@@ -129,7 +129,7 @@ TEST(IdentifyFlags, EachFlagFollowsItsBit) {
 
 // The emulated SATA drive of the VM rig: what it really answers.
 std::shared_ptr<FakeDisk> GoldenSataDisk(FakeAtaDevice& ata, const std::string& tag) {
-  const std::string dir = std::string(KVX_VMRIG_DIR) + "/golden/";
+  const std::string dir = std::string(KVX_TEST_DATA) + "/drives/";
   ata.inquiry = LoadHexDump(dir + "inquiry-" + tag + ".hex");
   ata.readCap10 = LoadHexDump(dir + "readcap10-" + tag + ".hex");
   ata.identify = LoadHexDump(dir + "identify-" + tag + ".hex");

@@ -20,7 +20,7 @@ using test::FakeAtaDevice;
 using test::FakeDisk;
 using test::LoadHexDump;
 
-const std::string kGolden = std::string(KVX_VMRIG_DIR) + "/golden/";
+const std::string kGolden = std::string(KVX_TEST_DATA) + "/drives/";
 
 SendCmdOutImage Image(const std::vector<uint8_t>& sector) {
   SendCmdOutImage image{};

@@ -1,0 +1,18 @@
+# Runs inside the test VM (busybox sh): the guest test program, then the
+# program's disk listing, Info and Health functions beside hdparm and
+# smartctl. run_vm_suite.sh checks what lands in $KVX_VM_OUT.
+out=$KVX_VM_OUT
+cp "$KVX_VM_MAP" "$out/map"
+kvx_vm_guest --gtest_brief=0 2>&1
+echo "guest_status=$?" >"$out/status"
+korvexpro --list >"$out/list.txt" 2>&1
+echo "list_status=$?" >>"$out/status"
+sata=$(sed -n "s|^\[\([0-9]*\)\] $KVX_VM_SATA0 .*|\1|p" "$out/list.txt")
+export XDG_CONFIG_HOME=/tmp/config
+korvexpro /DISK:$sata /FUNCTION:INFO /LOG:$out/info.txt /QUIT 2>/dev/null
+echo "info_status=$?" >>"$out/status"
+korvexpro /DISK:$sata /FUNCTION:HEALTH /LOG:$out/health.txt /QUIT 2>/dev/null
+echo "health_status=$?" >>"$out/status"
+hdparm -I "$KVX_VM_SATA0" >"$out/hdparm.txt" 2>/dev/null
+smartctl -A -v 190,raw48 "$KVX_VM_SATA0" >"$out/smartctl.txt"
+echo "smartctl_status=$?" >>"$out/status"
