@@ -14,6 +14,11 @@ namespace kvx {
 
 namespace {
 
+void EnableAll(StartButtonList controls, bool enabled) {
+  for (GuardedControl* control : controls)
+    if (control) control->SetEnabled(enabled);
+}
+
 bool HoldsPowerScheme(RunGuard guard) {
   return guard == RunGuard::kExclusive || guard == RunGuard::kLockWithPowerScheme;
 }
@@ -36,6 +41,7 @@ void RunHost::Begin(RunGuard guard, bool& powerSchemeSwitched, StartButtonList s
       break;
     case RunGuard::kLockWithPowerScheme:
       LockMainControls(true);
+      EnableAll(startButtons_, false);
       powerSchemeSwitched = PrepareFullPowerScheme();
       if (powerSchemeSwitched) ApplyFullPowerScheme();
       break;
@@ -58,6 +64,7 @@ void RunHost::End() {
       break;
     case RunGuard::kLockWithPowerScheme:
       UnlockMainControls(true);
+      EnableAll(startButtons_, true);
       if (*powerSchemeSwitched_) RestorePowerScheme();
       break;
     case RunGuard::kLock:

@@ -22,7 +22,8 @@ enum class RunGuard {
   // Exit button, disk selector, refresh timer, the disk tests' Start
   // buttons and the power scheme (Benchmark, AAM test).
   kExclusive,
-  // Exit button and disk selector, refresh kept, power scheme (Error Scan, Erase).
+  // Exit button, disk selector, the disk tests' Start buttons and the
+  // power scheme; the refresh timer keeps running (Error Scan, Erase).
   kLockWithPowerScheme,
   // Exit button and disk selector, refresh kept (Folder Usage walk).
   kLock,

@@ -162,7 +162,7 @@ TEST(RunHost, GuardFormsHoldTheirControls) {
   } cases[] = {
       {RunGuard::kNone, false, false, false, false, false},
       {RunGuard::kExclusive, true, true, true, true, true},
-      {RunGuard::kLockWithPowerScheme, true, false, false, true, false},
+      {RunGuard::kLockWithPowerScheme, true, true, false, true, false},
       {RunGuard::kLock, true, false, false, false, false},
       {RunGuard::kExclusiveEndOnly, false, false, false, false, true},
   };
