@@ -1,6 +1,7 @@
 #include "disk/ata_identify.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -34,20 +35,35 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether the sector I/O can use a capacity: sectors of some size, and
+// every byte offset of the disk within the 63 bits of a file offset.
+bool UsableCapacity(uint64_t sectorCount, uint32_t bytesPerSector) {
+  return sectorCount != 0 && bytesPerSector != 0 &&
+         sectorCount <= static_cast<uint64_t>(INT64_MAX) / bytesPerSector;
+}
+
 bool ReadCapacity(DiskHandle* handle, DriveRecord& record) {
   uint8_t cdb10[10] = {kScsiReadCapacity10};
   uint8_t data[32];
   if (ScsiPassThrough(handle, cdb10, data, 8) != 1) return false;
   const uint32_t lastBlock = BigEndian32(data);
-  record.bytesPerSector = BigEndian32(data + 4);
-  record.sectorCount = uint64_t{lastBlock} + 1;
+  const uint64_t sectorCount = uint64_t{lastBlock} + 1;
+  const uint32_t bytesPerSector = BigEndian32(data + 4);
+  if (!UsableCapacity(sectorCount, bytesPerSector)) return false;
+  record.sectorCount = sectorCount;
+  record.bytesPerSector = bytesPerSector;
   if (lastBlock != 0xFFFFFFFFu) return true;
-  // Too large for ten bytes: READ CAPACITY (16) has the real size.
+  // Too large for ten bytes: READ CAPACITY (16) has the real size. An
+  // answer it cannot be (the last LBA all ones wraps the count to 0) is
+  // taken as no answer.
   uint8_t cdb16[16] = {kScsiServiceActionIn16, kServiceActionReadCapacity16};
   cdb16[13] = sizeof data;
   if (ScsiPassThrough(handle, cdb16, data, sizeof data) != 1) return true;
-  record.sectorCount = BigEndian64(data) + 1;
-  record.bytesPerSector = BigEndian32(data + 8);
+  const uint64_t sectorCount16 = BigEndian64(data) + 1;
+  const uint32_t bytesPerSector16 = BigEndian32(data + 8);
+  if (!UsableCapacity(sectorCount16, bytesPerSector16)) return true;
+  record.sectorCount = sectorCount16;
+  record.bytesPerSector = bytesPerSector16;
   return true;
 }
 
@@ -157,7 +173,9 @@ bool QueryDeviceIdentity(DriveRecord& record) {
     return ReadCapacity(handle, record);
   }
   DeviceProperties properties;
-  if (!handle->QueryProperties(properties) || properties.logicalBlockSize == 0) return false;
+  if (!handle->QueryProperties(properties) || properties.logicalBlockSize == 0 ||
+      properties.sizeBytes > static_cast<uint64_t>(INT64_MAX))
+    return false;
   record.model = (properties.vendor + properties.product).substr(0, kModelMax);
   // A device with no identity at all (a loop device) goes by its name.
   if (record.model.empty()) record.model = BaseName(handle->Path()).substr(0, kModelMax);

@@ -2,32 +2,51 @@
 
 namespace kvx {
 
+namespace {
+
+size_t TransferLength(int32_t count, int32_t bytesPerSector) {
+  return static_cast<size_t>(static_cast<uint32_t>(count)) * static_cast<uint32_t>(bytesPerSector);
+}
+
+}  // namespace
+
 int SeekSector(DiskHandle* handle, uint64_t sector, int32_t bytesPerSector) {
-  const int64_t offset = static_cast<int64_t>(sector) * static_cast<int64_t>(bytesPerSector);
-  if (handle) handle->Seek(offset);
-  return 1;
+  // A sector beyond 2^63 bytes has no file offset; seeking to a wrapped
+  // one would read some other sector.
+  int64_t offset = 0;
+  if (__builtin_mul_overflow(sector, bytesPerSector, &offset)) return 0;
+  return handle && handle->Seek(offset) >= 0 ? 1 : 0;
+}
+
+int64_t ReadSectorsMoved(DiskHandle* handle, int32_t count, int32_t bytesPerSector, void* buffer) {
+  if (!handle) return -1;
+  return handle->Read(buffer, TransferLength(count, bytesPerSector));
+}
+
+int64_t WriteSectorsMoved(DiskHandle* handle, int32_t count, int32_t bytesPerSector,
+                          const void* buffer) {
+  if (!handle) return -1;
+  return handle->Write(buffer, TransferLength(count, bytesPerSector));
 }
 
 int ReadSectors(DiskHandle* handle, int32_t count, int32_t bytesPerSector, void* buffer) {
-  const uint32_t length = static_cast<uint32_t>(count) * static_cast<uint32_t>(bytesPerSector);
-  return handle && handle->Read(buffer, length) >= 0 ? 1 : 0;
+  return ReadSectorsMoved(handle, count, bytesPerSector, buffer) >= 0 ? 1 : 0;
+}
+
+int WriteSectors(DiskHandle* handle, int32_t count, int32_t bytesPerSector, const void* buffer) {
+  return WriteSectorsMoved(handle, count, bytesPerSector, buffer) >= 0 ? 1 : 0;
 }
 
 int ReadSectorsAt(DiskHandle* handle, uint64_t sector, int32_t count, int32_t bytesPerSector,
                   void* buffer) {
-  SeekSector(handle, sector, bytesPerSector);
-  return ReadSectors(handle, count, bytesPerSector, buffer);
-}
-
-int WriteSectors(DiskHandle* handle, int32_t count, int32_t bytesPerSector, const void* buffer) {
-  const uint32_t length = static_cast<uint32_t>(count) * static_cast<uint32_t>(bytesPerSector);
-  return handle && handle->Write(buffer, length) >= 0 ? 1 : 0;
+  return SeekSector(handle, sector, bytesPerSector) &&
+         ReadSectors(handle, count, bytesPerSector, buffer);
 }
 
 int WriteSectorsAt(DiskHandle* handle, uint64_t sector, int32_t count, int32_t bytesPerSector,
                    const void* buffer) {
-  SeekSector(handle, sector, bytesPerSector);
-  return WriteSectors(handle, count, bytesPerSector, buffer);
+  return SeekSector(handle, sector, bytesPerSector) &&
+         WriteSectors(handle, count, bytesPerSector, buffer);
 }
 
 }  // namespace kvx

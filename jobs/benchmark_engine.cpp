@@ -1,6 +1,8 @@
 #include "jobs/benchmark_engine.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "disk/disk_device.h"
 #include "disk/stopwatch.h"
@@ -14,11 +16,8 @@ namespace {
 constexpr int32_t kBurstReads = 3100;
 constexpr int32_t kBurstUntimedReads = 100;
 constexpr int32_t kBurstBytes = 32768;
-// 3000 timed reads of 32 KB, in KB.
-constexpr double kBurstTimedKB = 96000.0;
-// Beyond this capacity r × 65536 no longer wraps and would leave the rest
-// of the disk unvisited.
-constexpr uint64_t kWrappingCapacityLimit = 32767ull * 65536ull;
+// The generator's outputs, 0 to 32767, each a share of the disk.
+constexpr uint64_t kAccessDraws = 32768;
 
 void Send(BenchmarkContext* context, int code, int detail) {
   if (context->progress) context->progress(code, detail);
@@ -37,6 +36,15 @@ bool EndPhase(BenchmarkContext* context, int code, int finalState) {
   return ended;
 }
 
+// KB/s for bytes moved in seconds, clamped to what the rate fields hold;
+// a time too short for the clock gives the largest rate, never a wrap.
+int32_t RateKBps(int64_t bytes, double seconds) {
+  const double rate = static_cast<double>(bytes) / 1024.0 / seconds;
+  if (!(rate > 0)) return 0;
+  if (rate >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(rate);
+}
+
 // The burst reads 32 KB whatever the sector size; the transfer is counted
 // in the device's own sectors so that direct I/O accepts it.
 int32_t BurstUnit(uint32_t bytesPerSector) {
@@ -45,14 +53,20 @@ int32_t BurstUnit(uint32_t bytesPerSector) {
   return 512;
 }
 
-// The sector an access sample reads for generator output r (0 to 32767):
-// up to the limit exactly as r × 65536 wraps, above it the same draws
-// spread over the whole disk.
+// The sector an access sample reads for generator output r: r ÷ 32768 of
+// the way into the disk, so 800 draws visit 800 places on any size.
 uint64_t AccessPosition(int r, uint64_t capacity) {
-  if (capacity == 0) return 0;
   const uint64_t draw = static_cast<uint64_t>(r);
-  if (capacity <= kWrappingCapacityLimit) return (draw * 65536) % capacity;
-  return draw * (capacity / 32768);
+  // r × capacity ÷ 32768, split so that the product stays within 64 bits.
+  return draw * (capacity / kAccessDraws) + draw * (capacity % kAccessDraws) / kAccessDraws;
+}
+
+// Bytes moved by a read of count sectors at sector; 0 when nothing was
+// read there (a failure, or the sector lies past the disk's end).
+int64_t ReadAt(DiskHandle* disk, uint64_t sector, int32_t count, int32_t sectorSize,
+               void* buffer) {
+  if (count <= 0 || !SeekSector(disk, sector, sectorSize)) return 0;
+  return std::max<int64_t>(ReadSectorsMoved(disk, count, sectorSize, buffer), 0);
 }
 
 }  // namespace
@@ -61,6 +75,7 @@ int TransferRateWorker(BenchmarkContext* context) {
   DiskHandle* disk = context->disk.handle.get();
   const int32_t sectorSize = static_cast<int32_t>(context->disk.bytesPerSector);
   const int32_t blockSize = context->blockSize;
+  const uint64_t sectorCount = context->disk.sectorCount;
   AlignedBuffer buffer(static_cast<size_t>(blockSize) * static_cast<size_t>(sectorSize));
   if (!buffer.valid()) {
     context->state = kStateFailed;
@@ -68,11 +83,9 @@ int TransferRateWorker(BenchmarkContext* context) {
     return 0;
   }
 
-  const uint64_t segmentSectors = context->disk.sectorCount / kRateSamples;
+  const uint64_t segmentSectors = sectorCount / kRateSamples;
   const uint64_t blocksPerSample = segmentSectors / static_cast<uint64_t>(blockSize);
   const bool writing = context->mode == kModeWrite;
-  // Rates count the bytes moved, so 4096-byte sectors are not taken for 512.
-  const int64_t blockBytes = static_cast<int64_t>(blockSize) * sectorSize;
 
   context->state = kStateRunning;
   context->rateCount = 0;
@@ -81,22 +94,29 @@ int TransferRateWorker(BenchmarkContext* context) {
   StopwatchInit();
 
   for (int i = 0; i < kRateSamples; ++i) {
-    const uint64_t position = static_cast<uint64_t>(i) * segmentSectors;
-    // One sector just before the sample puts the head in place untimed; the
-    // first sample goes on from the warm-up read at sector 1.
+    // Sample i starts at i × segment, placed by an untimed transfer of the
+    // sector before it; sample 0 goes on from the warm-up read of sector 0.
+    uint64_t sector = std::max<uint64_t>(static_cast<uint64_t>(i) * segmentSectors, 1);
     if (i > 0) {
       if (writing)
-        WriteSectorsAt(disk, position - 1, 1, sectorSize, buffer.data());
+        WriteSectorsAt(disk, sector - 1, 1, sectorSize, buffer.data());
       else
-        ReadSectorsAt(disk, position - 1, 1, sectorSize, buffer.data());
+        ReadSectorsAt(disk, sector - 1, 1, sectorSize, buffer.data());
     }
     StopwatchStart();
     uint64_t blocks = 0;
+    int64_t bytes = 0;
     double elapsed = 0;
     do {
-      const int ok = writing ? WriteSectors(disk, blockSize, sectorSize, buffer.data())
-                             : ReadSectors(disk, blockSize, sectorSize, buffer.data());
-      if (!ok) {
+      // A block never runs past the disk's end: the last one is cut to it,
+      // and one cut to nothing fails like a transfer that moves nothing.
+      const uint64_t left = sectorCount - std::min(sector, sectorCount);
+      const int32_t count = static_cast<int32_t>(std::min<uint64_t>(blockSize, left));
+      int64_t moved = 0;
+      if (count > 0)
+        moved = writing ? WriteSectorsMoved(disk, count, sectorSize, buffer.data())
+                        : ReadSectorsMoved(disk, count, sectorSize, buffer.data());
+      if (moved <= 0) {
         buffer.reset();
         EndPhase(context, kTransferRatePhase, kStateFailed);
         return 0;
@@ -107,12 +127,13 @@ int TransferRateWorker(BenchmarkContext* context) {
         return 0;
       }
       elapsed = StopwatchElapsed();
+      bytes += moved;
+      sector += static_cast<uint64_t>(count);
       ++blocks;
     } while (blocks < blocksPerSample && elapsed < context->testTime);
 
-    const int64_t kilobytes = static_cast<int64_t>(blocks) * blockBytes / 1024;
-    context->rates[context->rateCount] =
-        static_cast<int32_t>(static_cast<double>(kilobytes) / elapsed);
+    // The rate counts the bytes moved, in the disk's own sector size.
+    context->rates[context->rateCount] = RateKBps(bytes, elapsed);
     Send(context, kTransferRatePhase, 0);
     ++context->rateCount;
   }
@@ -152,7 +173,9 @@ int AccessTimeWorker(BenchmarkContext* context) {
                                : static_cast<int32_t>(static_cast<double>(span) /
                                                       static_cast<double>(capacity) * 1000.0);
 
-    if (!ReadSectorsAt(disk, position, 1, sectorSize, sector.data())) {
+    // An empty disk has no sector to go to.
+    const int32_t count = position < capacity ? 1 : 0;
+    if (ReadAt(disk, position, count, sectorSize, sector.data()) == 0) {
       EndPhase(context, kAccessTimePhase, kStateFailed);
       return 0;
     }
@@ -172,6 +195,10 @@ int AccessTimeWorker(BenchmarkContext* context) {
 int BurstRateWorker(BenchmarkContext* context) {
   DiskHandle* disk = context->disk.handle.get();
   const int32_t unit = BurstUnit(context->disk.bytesPerSector);
+  // A disk smaller than 32 KB is read whole, never past its end.
+  const uint64_t diskBytes =
+      std::min<uint64_t>(context->disk.sectorCount, kBurstBytes) * context->disk.bytesPerSector;
+  const int32_t count = static_cast<int32_t>(std::min<uint64_t>(diskBytes, kBurstBytes) / unit);
 
   context->state = kStateRunning;
   StopwatchInit();
@@ -181,9 +208,11 @@ int BurstRateWorker(BenchmarkContext* context) {
     return 0;
   }
 
+  int64_t timedBytes = 0;
   for (int i = 0; i < kBurstReads; ++i) {
     if (i == kBurstUntimedReads) StopwatchStart();
-    if (!ReadSectorsAt(disk, 0, kBurstBytes / unit, unit, buffer.data())) {
+    const int64_t moved = ReadAt(disk, 0, count, unit, buffer.data());
+    if (moved == 0) {
       EndPhase(context, kBurstRatePhase, kStateFailed);
       return 0;
     }
@@ -191,8 +220,9 @@ int BurstRateWorker(BenchmarkContext* context) {
       Send(context, kBurstRatePhase, 0);
       return 0;
     }
+    if (i >= kBurstUntimedReads) timedBytes += moved;
   }
-  context->burstRate = static_cast<int32_t>(kBurstTimedKB / StopwatchElapsed());
+  context->burstRate = RateKBps(timedBytes, StopwatchElapsed());
 
   return EndPhase(context, kBurstRatePhase, kStateCompleted) ? 1 : 0;
 }

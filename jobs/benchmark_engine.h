@@ -10,7 +10,10 @@ namespace kvx {
 
 // Each worker measures one phase on context->disk, reports every sample
 // and its end to context->progress with `state` set, and returns 1 when
-// the phase completed, 0 when it was stopped or failed.
+// the phase completed, 0 when it was stopped or failed. No transfer asks
+// past the disk's end, rates count the bytes really moved, and a transfer
+// that moves nothing fails the phase (BenchmarkRefusal tells beforehand
+// whether the disk is large enough).
 int TransferRateWorker(BenchmarkContext* context);
 int AccessTimeWorker(BenchmarkContext* context);
 int BurstRateWorker(BenchmarkContext* context);

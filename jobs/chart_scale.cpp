@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "text/number_text.h"
 
@@ -36,6 +37,9 @@ int ChooseGridStep(int u) {
 }
 
 RateScale ComputeRateScale(int64_t dataMaxKBps) {
+  // Rates are int32 KB/s and never negative; a value outside that range
+  // would leave a scale without grid lines, and a division by its zero top.
+  dataMaxKBps = std::clamp<int64_t>(dataMaxKBps, 0, std::numeric_limits<int32_t>::max());
   const int64_t unit = ScaleUnit(dataMaxKBps);
   const int u = static_cast<int>(dataMaxKBps / unit + 1);
   RateScale scale;

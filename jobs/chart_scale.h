@@ -23,7 +23,8 @@ struct RateScale {
 };
 
 // The scale for a largest value of dataMaxKBps (maxima below 10 KB/s take
-// the scale of the smallest unit, 1 KB/s).
+// the scale of the smallest unit, 1 KB/s; values beyond 0 to INT32_MAX
+// take the nearest of the two); its top is always above zero.
 RateScale ComputeRateScale(int64_t dataMaxKBps);
 
 // The benchmark chart's scales: rates on the left, milliseconds on the right.

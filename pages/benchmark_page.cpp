@@ -10,6 +10,7 @@
 #include "ui/dialog_layout.h"
 #include "ui/message_box.h"
 #include "jobs/benchmark_engine.h"
+#include "jobs/benchmark_refusal.h"
 #include "jobs/cpu_meter.h"
 #include "pages/speed_graph.h"
 #include "pages/write_warning_dialog.h"
@@ -120,6 +121,16 @@ void CBenchmark::StartRun() {
   // The last run's worker may not have answered its stop yet; it must be
   // gone before the record is reset and its writing handle closed.
   host_.WaitForStoppedWorkers();
+
+  // A disk too small to measure fails before anything runs (or is written).
+  const std::string refusal = BenchmarkRefusal(*disk_, settings_->blockSize);
+  if (!refusal.empty()) {
+    ResetResults();
+    runFailed_ = true;
+    ShowError(this, QString::fromStdString(refusal));
+    if (shell_.testDone) shell_.testDone();
+    return;
+  }
 
   std::shared_ptr<DiskHandle> writingHandle;
   if (run_.mode != kModeRead) {

@@ -7,9 +7,14 @@
 namespace kvx::test {
 
 FakeDisk::FakeDisk(uint64_t sectors, uint32_t sectorSize, std::string path)
-    : path_(std::move(path)), content_(sectors * sectorSize) {
-  properties.sizeBytes = content_.size();
+    : path_(std::move(path)), content_(sectors * sectorSize), size_(content_.size()) {
+  properties.sizeBytes = size_;
   properties.logicalBlockSize = sectorSize;
+}
+
+void FakeDisk::SetSparseSize(uint64_t sectors) {
+  size_ = std::max<uint64_t>(sectors * properties.logicalBlockSize, content_.size());
+  properties.sizeBytes = size_;
 }
 
 int64_t FakeDisk::Seek(int64_t offset) {
@@ -35,13 +40,17 @@ int64_t FakeDisk::Move(void* in, const void* out, size_t length, bool write) {
     lastError_ = EIO;
     return -1;
   }
-  const int64_t size = static_cast<int64_t>(content_.size());
-  size_t n = position_ >= size ? 0 : std::min<size_t>(length, size - position_);
+  const uint64_t at = static_cast<uint64_t>(position_);
+  size_t n = at >= size_ ? 0 : static_cast<size_t>(std::min<uint64_t>(length, size_ - at));
   if (shortTransfer_ != 0) n = std::min(n, shortTransfer_);
-  if (write)
-    std::memcpy(content_.data() + position_, out, n);
-  else
-    std::memcpy(in, content_.data() + position_, n);
+  // The part within the stored content; the rest is the sparse zeros.
+  const size_t stored = at >= content_.size() ? 0 : std::min(n, content_.size() - at);
+  if (write) {
+    if (stored != 0) std::memcpy(content_.data() + at, out, stored);
+  } else {
+    if (stored != 0) std::memcpy(in, content_.data() + at, stored);
+    std::memset(static_cast<uint8_t*>(in) + stored, 0, n - stored);
+  }
   position_ += static_cast<int64_t>(n);
   return static_cast<int64_t>(n);
 }

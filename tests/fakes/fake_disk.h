@@ -1,5 +1,6 @@
 // An in-memory disk: sector content, injected failures, short transfers,
-// a log of every transfer, and an optional SCSI responder.
+// a log of every transfer, and an optional SCSI responder. Transfers stop
+// at the disk's end, as a device's read() does.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,10 @@ class FakeDisk : public DiskHandle {
   void FailWrites(int64_t first, int64_t last) { writeFailures_.push_back({first, last}); }
   // Transfers move at most this many bytes (0 = no limit).
   void SetShortTransfer(size_t maxBytes) { shortTransfer_ = maxBytes; }
+  // The disk holds sectors in all; those past the stored content read as
+  // zeros and take in writes without keeping them, so a test can have a
+  // disk of terabytes. Without it the disk ends with its content.
+  void SetSparseSize(uint64_t sectors);
 
   std::vector<uint8_t>& content() { return content_; }
   const std::vector<Transfer>& transfers() const { return transfers_; }
@@ -57,6 +62,7 @@ class FakeDisk : public DiskHandle {
   std::vector<uint8_t> content_;
   std::vector<Range> readFailures_, writeFailures_;
   std::vector<Transfer> transfers_;
+  uint64_t size_ = 0;  // bytes, at least the content's
   size_t shortTransfer_ = 0;
   int64_t position_ = 0;
   int lastError_ = 0;

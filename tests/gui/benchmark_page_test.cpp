@@ -1,5 +1,6 @@
-// The Benchmark page over an in-memory disk: the read-error box, a run too
-// short for a CPU sample, closing during a run, and the relayout.
+// The Benchmark page over an in-memory disk: the read-error box, the
+// refusal of a disk too small, a run too short for a CPU sample, closing
+// during a run, and the relayout.
 #include "pages/benchmark_page.h"
 
 #include <gmock/gmock.h>
@@ -27,7 +28,8 @@ constexpr uint64_t kSectors = 200 * 64;  // 64 sectors, four 8 KB blocks, per sa
 
 struct FakeDrive {
   // A slow drive takes a millisecond a transfer, so a run lasts seconds.
-  explicit FakeDrive(bool slow = false) {
+  explicit FakeDrive(bool slow = false, uint64_t sectors = kSectors)
+      : fake(std::make_shared<FakeDisk>(sectors, 512)) {
     if (slow) {
       fake->onTransfer = [](const FakeDisk::Transfer&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -36,10 +38,10 @@ struct FakeDrive {
     record.handle = fake;
     record.devicePath = "/dev/fake";
     record.model = "FAKE DISK";
-    record.sectorCount = kSectors;
+    record.sectorCount = sectors;
     record.bytesPerSector = 512;
   }
-  std::shared_ptr<FakeDisk> fake = std::make_shared<FakeDisk>(kSectors, 512);
+  std::shared_ptr<FakeDisk> fake;
   DriveRecord record;
 };
 
@@ -64,6 +66,50 @@ TEST(BenchmarkPage, ReadErrorShowsTheBoxAndEndsTheRunWithTheSamplesSoFar) {
   EXPECT_TRUE(rig.GuardReleased());
   EXPECT_TRUE(rig.page.readButton()->isEnabled());
   EXPECT_TRUE(rig.page.writeButton()->isEnabled());
+}
+
+// A disk with less than a block for each transfer-rate sample is refused
+// before anything runs: the box names the size needed, the run ends as a
+// failed one and the last run's results are gone.
+TEST(BenchmarkPage, DiskTooSmallIsRefusedBeforeTheRun) {
+  struct Case {
+    const char* what;
+    uint64_t sectors;
+    int32_t blockSize;
+    const char* message;
+  } cases[] = {
+      {"empty disk", 0, 16, "磁盘太小，无法测试！\n至少需要 1.6 MB。"},
+      {"one sector short of 200 blocks", 200 * 16 - 1, 16, "至少需要 1.6 MB。"},
+      {"Block Size 16384", 1000, 16384, "至少需要 1600.0 MB。"},
+  };
+  FakeDrive good;
+  BenchmarkPageRig rig(&good.record);
+  rig.page.startButton()->click();
+  ASSERT_TRUE(rig.WaitForDone());
+  ASSERT_FALSE(rig.page.LastRunFailed());
+  int runs = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeDrive tiny(false, c.sectors);
+    rig.settings.blockSize = c.blockSize;
+    rig.page.SetDisk(&tiny.record);
+    testing::internal::CaptureStderr();
+    rig.page.startButton()->click();
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(c.message));
+    EXPECT_EQ(++runs, rig.done) << "the main window hears of the end once";
+    EXPECT_TRUE(rig.page.LastRunFailed());
+    EXPECT_FALSE(rig.Running());
+    EXPECT_TRUE(rig.GuardReleased());
+    EXPECT_TRUE(rig.page.readButton()->isEnabled());
+    EXPECT_TRUE(tiny.fake->transfers().empty());
+    EXPECT_EQ(0, rig.page.runRecord().rateCount);
+    const BenchmarkTexts& t = rig.page.texts();
+    for (const std::string* text : {&t.minimum, &t.maximum, &t.average, &t.accessTime,
+                                    &t.burstRate, &t.cpuUsage})
+      EXPECT_EQ("", *text);
+  }
+  QTest::qWait(50);
+  EXPECT_EQ(runs, rig.done) << "nothing ends late";
 }
 
 // A transfer-rate phase shorter than the 300 ms sampling period still

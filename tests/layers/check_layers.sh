@@ -12,7 +12,7 @@ declare -A allowed=(
   [ui]="platform disk text jobs ui"
   [pages]="platform disk text jobs ui pages"
   [app]="platform disk text jobs ui pages app"
-  [bench]="platform disk text jobs"
+  [bench]="platform disk text jobs bench"
 )
 bad=0
 for layer in "${!allowed[@]}"; do

@@ -221,6 +221,74 @@ TEST(IdentifyDrive, ReadCapacitySixteenForHugeDisks) {
   EXPECT_EQ(32, rc16.cdb[13]);
 }
 
+// A capacity whose byte offsets do not fit in 63 bits (or that has no
+// sectors, or sectors of no size) is no answer: a READ CAPACITY (16) like
+// that leaves the ten-byte answer, a READ CAPACITY (10) like that leaves
+// the drive unlisted, as when the command fails.
+TEST(IdentifyDrive, CapacitiesBeyondSixtyThreeBitsAreNoAnswer) {
+  struct Case {
+    const char* what;
+    uint32_t lastBlock10, blockLength10;
+    bool sends16;
+    uint64_t lastLba16;
+    uint32_t blockLength16;
+    bool listed;
+    uint64_t sectors;
+    uint32_t bytesPerSector;
+  };
+  constexpr uint64_t k2To32 = 1ull << 32;
+  const Case cases[] = {
+      {"just below 2^63 bytes", 0xFFFFFFFF, 512, true, (1ull << 54) - 2, 512, true,
+       (1ull << 54) - 1, 512},
+      {"2^63 bytes of 512", 0xFFFFFFFF, 512, true, (1ull << 54) - 1, 512, true, k2To32, 512},
+      {"2^63 bytes of 4096", 0xFFFFFFFF, 512, true, (1ull << 51) - 1, 4096, true, k2To32, 512},
+      {"last LBA all ones", 0xFFFFFFFF, 512, true, UINT64_MAX, 512, true, k2To32, 512},
+      {"sixteen bytes, sectors of no size", 0xFFFFFFFF, 512, true, 5860533167ull, 0, true, k2To32,
+       512},
+      {"ten bytes, sectors of no size", 0x1000, 0, false, 0, 0, false, 0, 0},
+      {"ten bytes beyond 2^63", 0xFFFFFFFE, 0xFFFFFFFF, false, 0, 0, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeAtaDevice ata;
+    ata.inquiry.assign(64, ' ');
+    ata.readCap10.assign(8, 0);
+    for (int i = 0; i < 4; ++i) {
+      ata.readCap10[i] = uint8_t(c.lastBlock10 >> (24 - 8 * i));
+      ata.readCap10[4 + i] = uint8_t(c.blockLength10 >> (24 - 8 * i));
+    }
+    if (c.sends16) {
+      ata.readCap16.assign(32, 0);
+      for (int i = 0; i < 8; ++i) ata.readCap16[i] = uint8_t(c.lastLba16 >> (56 - 8 * i));
+      for (int i = 0; i < 4; ++i) ata.readCap16[8 + i] = uint8_t(c.blockLength16 >> (24 - 8 * i));
+    }
+    auto disk = std::make_shared<FakeDisk>(1, 512);
+    disk->scsiResponder = [&ata](ScsiRequest& r) { return ata.Answer(r); };
+    DriveRecord r;
+    r.handle = disk;
+    EXPECT_EQ(c.listed, IdentifyDrive(r));
+    if (!c.listed) continue;
+    EXPECT_EQ(c.sectors, r.sectorCount);
+    EXPECT_EQ(c.bytesPerSector, r.bytesPerSector);
+  }
+}
+
+TEST(IdentifyDrive, SystemSizeBeyondSixtyThreeBitsIsNoAnswer) {
+  struct Case {
+    uint64_t sizeBytes;
+    bool listed;
+  } cases[] = {{(1ull << 63) - 512, true}, {1ull << 63, false}, {UINT64_MAX - 511, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sizeBytes);
+    auto disk = std::make_shared<FakeDisk>(1, 512, "/dev/nvme0n1");
+    disk->properties.sizeBytes = c.sizeBytes;
+    DriveRecord r;
+    r.handle = disk;
+    EXPECT_EQ(c.listed, IdentifyDrive(r));
+    if (c.listed) EXPECT_EQ(c.sizeBytes / 512, r.sectorCount);
+  }
+}
+
 TEST(IdentifyDrive, DeviceOneAndTheTwelveByteForm) {
   FakeAtaDevice ata;
   DriveRecord r;

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "jobs/lcg_generator.h"
@@ -22,6 +24,8 @@ using test::ScopedFakeClock;
 // 1/512 s: sums of ticks are exact in binary, so rates come out exact.
 constexpr int64_t kTick = 1953125;
 
+constexpr int32_t kLargestRate = std::numeric_limits<int32_t>::max();
+
 struct Message {
   int code;
   int detail;
@@ -35,15 +39,22 @@ size_t HeapInUse() {
   return info.uordblks + info.hblkhd;
 }
 
-// A benchmark run on a fake disk whose record may claim more sectors than
-// the fake holds (reads past its content succeed with nothing moved).
+// A benchmark run on a fake disk of recordSectors that stores only its
+// first fakeSectors (the rest reads as zeros).
 class BenchmarkEngineTest : public ::testing::Test {
  protected:
   void UseDisk(uint64_t fakeSectors, uint32_t sectorSize, uint64_t recordSectors = 0) {
-    disk_ = std::make_shared<FakeDisk>(fakeSectors, sectorSize);
+    auto disk = std::make_shared<FakeDisk>(fakeSectors, sectorSize);
+    if (recordSectors) disk->SetSparseSize(recordSectors);
+    UseFake(disk, recordSectors ? recordSectors : fakeSectors, sectorSize);
+  }
+
+  // A record of sectors over a fake that may hold more or less than that.
+  void UseFake(std::shared_ptr<FakeDisk> disk, uint64_t sectors, uint32_t sectorSize) {
+    disk_ = std::move(disk);
     context_ = std::make_unique<BenchmarkContext>();
     context_->disk.handle = disk_;
-    context_->disk.sectorCount = recordSectors ? recordSectors : fakeSectors;
+    context_->disk.sectorCount = sectors;
     context_->disk.bytesPerSector = sectorSize;
     context_->mode = kModeRead;
     context_->testTime = 1000.0;
@@ -56,10 +67,11 @@ class BenchmarkEngineTest : public ::testing::Test {
     };
   }
 
-  // Every transfer of length bytes takes ns on the fake clock.
+  // Every transfer of length bytes (of any length with 0) takes ns on the
+  // fake clock.
   void TransfersTake(size_t length, int64_t ns) {
     disk_->onTransfer = [this, length, ns](const FakeDisk::Transfer& t) {
-      if (t.length == length) clock_.AdvanceNanoseconds(ns);
+      if (length == 0 || t.length == length) clock_.AdvanceNanoseconds(ns);
     };
   }
 
@@ -131,8 +143,6 @@ TEST_F(BenchmarkEngineTest, SampleEndsAtItsSegmentOrAtTheTimeLimit) {
     int32_t rate;
   };
   const Case cases[] = {
-      // capacity ÷ 200 = 5 < blockSize: one block per sample.
-      {"disk smaller than 200 blocks", 1000, 512, 1000.0, kTick, 1, 32768},
       // "TR Time" 125 with 3/128 s a block: 0.1171875 s after five blocks,
       // so the sample ends with the sixth (384 KB in 0.140625 s).
       {"time limit", 200 * 100 * 128, 512, 0.125, 12 * kTick, 6, 2730},
@@ -250,21 +260,23 @@ TEST_F(BenchmarkEngineTest, WriteTestPattern) {
   EXPECT_TRUE(expected == disk_->content());
 }
 
-TEST_F(BenchmarkEngineTest, AccessPositionsAndSpans) {
+TEST_F(BenchmarkEngineTest, AccessPositionsSpreadOverEveryDiskSize) {
   struct Case {
+    const char* what;
     uint64_t capacity;
-    std::vector<uint64_t> firstPositions;
+    std::vector<uint64_t> firstPositions;  // empty: not checked
     std::vector<int32_t> firstSpans;
   };
+  // r × capacity ÷ 32768 for the draws 41, 18467, 6334, ...
   const Case cases[] = {
-      {312581808, {2686976, 272507888, 102523216}, {8, 863, 543}},
-      // The last capacity where r × 65536 is taken as it is.
-      {2147418112, {41ull * 65536, 18467ull * 65536, 6334ull * 65536}, {1, 562, 370}},
-      // Above it the draws spread over the whole disk (8 TB of 512 bytes).
-      {1ull << 34, {41ull << 19, 18467ull << 19, 6334ull << 19}, {1, 562, 370}},
+      {"64 MiB", 131072, {}, {}},
+      {"1 GiB", 2097152, {}, {}},
+      {"16 GiB", 33554432, {}, {}},
+      {"160 GB", 312581808, {391108, 176161140, 60421544}, {1, 562, 370}},
+      {"8 TB", 1ull << 34, {41ull << 19, 18467ull << 19, 6334ull << 19}, {1, 562, 370}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.capacity);
+    SCOPED_TRACE(c.what);
     messages_.clear();
     UseDisk(8, 512, c.capacity);
     TransfersTake(512, 4000000);
@@ -273,16 +285,20 @@ TEST_F(BenchmarkEngineTest, AccessPositionsAndSpans) {
     const auto& log = disk_->transfers();
     ASSERT_EQ(1u + kAccessSamples, log.size());
     EXPECT_EQ(0, log[0].offset) << "warm-up";
+    std::set<uint64_t> distinct;
     uint64_t highest = 0;
     for (int k = 0; k < kAccessSamples; ++k) {
       const uint64_t sector = static_cast<uint64_t>(log[k + 1].offset) / 512;
-      if (k < 3) {
+      if (k < static_cast<int>(c.firstPositions.size())) {
         EXPECT_EQ(c.firstPositions[k], sector);
         EXPECT_EQ(c.firstSpans[k], context_->seekSpan[k]);
       }
       EXPECT_LT(sector, c.capacity);
+      distinct.insert(sector);
       highest = std::max(highest, sector);
     }
+    // The generator draws 15-bit values, so a few of the 800 repeat.
+    EXPECT_GE(distinct.size(), 780u) << "a cache would answer repeated sectors";
     EXPECT_GT(highest, c.capacity / 100 * 99) << "the whole disk is visited";
   }
 }
@@ -358,6 +374,94 @@ TEST_F(BenchmarkEngineTest, BurstIs96000KBOverTheTimedSeconds) {
     EXPECT_EQ(kBurstRatePhase, messages_[0].code);
     EXPECT_EQ(kStateCompleted, messages_[0].state);
   }
+}
+
+// Disks too small for the benchmark (the page refuses them before a run):
+// each phase measures what it really moved or fails, never a made-up rate.
+TEST_F(BenchmarkEngineTest, TinyDisksAreMeasuredTrulyOrFail) {
+  struct Case {
+    const char* what;
+    uint64_t diskBytes;   // what the fake holds
+    uint64_t sectors;     // what the record says (bytes ÷ 512)
+    int32_t blockSize;
+    int transferResult;
+    int32_t firstRate, lastRate;  // KB/s of samples 0 and 199 when measured
+    int accessResult;
+    int burstResult;
+    int32_t burstRate;
+  };
+  // Every transfer takes one tick (1/512 s): a sample of n bytes reads n ÷ 2 KB/s.
+  const Case cases[] = {
+      {"empty disk", 0, 0, 128, 0, 0, 0, 0, 0, 0},
+      {"100 bytes, no whole sector", 100, 0, 128, 0, 0, 0, 0, 0, 0},
+      {"empty disk, Block Size 16384", 0, 0, 16384, 0, 0, 0, 0, 0, 0},
+      // Segments of 5 sectors: sample 0 reads sectors 1-128, the last one
+      // 995-999, cut to the disk.
+      {"1000 sectors, fewer than 200 blocks", 1000 * 512, 1000, 128, 1, 32768, 1280, 1, 1, 16384},
+      {"1000 sectors, Block Size 16384", 1000 * 512, 1000, 16384, 1, 255744, 1280, 1, 1, 16384},
+      // Segments of no sector: every sample reads sectors 1-47; the burst
+      // reads the 24 KB the disk has.
+      {"48 sectors", 48 * 512, 48, 128, 1, 12032, 12032, 1, 1, 12288},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages_.clear();
+    UseFake(std::make_shared<FakeDisk>(c.diskBytes, 1), c.sectors, 512);
+    context_->blockSize = c.blockSize;
+    TransfersTake(0, kTick);
+
+    EXPECT_EQ(c.transferResult, TransferRateWorker(context_.get()));
+    EXPECT_EQ(c.transferResult ? kStateCompleted : kStateFailed, context_->state.load());
+    if (c.transferResult) {
+      EXPECT_EQ(c.firstRate, context_->rates[0]);
+      EXPECT_EQ(c.lastRate, context_->rates[199]);
+    } else {
+      EXPECT_EQ(0, context_->rateCount);
+    }
+    EXPECT_EQ(c.accessResult, AccessTimeWorker(context_.get()));
+    EXPECT_EQ(c.accessResult ? kAccessSamples : 0, context_->accessCount);
+    EXPECT_EQ(c.burstResult, BurstRateWorker(context_.get()));
+    if (c.burstResult) EXPECT_EQ(c.burstRate, context_->burstRate);
+
+    for (int32_t rate : context_->rates) EXPECT_GE(rate, 0);
+    // Past the untimed warm-up of sector 0, nothing asks beyond the disk.
+    const auto& log = disk_->transfers();
+    for (size_t k = 1; k < log.size() && c.sectors > 0; ++k)
+      ASSERT_LE(log[k].offset + static_cast<int64_t>(log[k].length), int64_t(c.sectors) * 512) << k;
+  }
+}
+
+// A disk that ends before its record says (a short read at the end) is
+// measured by the bytes it moved, and fails where it moves nothing.
+TEST_F(BenchmarkEngineTest, ShortReadAtTheEndCountsOnlyItsBytes) {
+  UseFake(std::make_shared<FakeDisk>(200 * 128 - 64, 512), 200 * 128, 512);  // a block a sample
+  TransfersTake(0, kTick);
+  ASSERT_EQ(1, TransferRateWorker(context_.get()));
+  EXPECT_EQ(32768, context_->rates[198]);
+  EXPECT_EQ(16384, context_->rates[199]) << "64 of the 128 sectors moved";
+
+  // Half the record missing: sample 100 starts where the disk ends.
+  messages_.clear();
+  UseFake(std::make_shared<FakeDisk>(100 * 128, 512), 200 * 128, 512);
+  TransfersTake(0, kTick);
+  EXPECT_EQ(0, TransferRateWorker(context_.get()));
+  EXPECT_EQ(kStateFailed, context_->state.load());
+  EXPECT_EQ(100, context_->rateCount);
+}
+
+// A transfer faster than the clock can tell apart gives the largest rate
+// the field holds, never one wrapped to a negative value.
+TEST_F(BenchmarkEngineTest, RatesBeyondTheFieldTakeItsLargestValue) {
+  UseDisk(16384, 512, 200 * 16384);
+  context_->blockSize = 16384;
+  TransfersTake(BlockBytes(), 1);  // 8 MB in a nanosecond
+  ASSERT_EQ(1, TransferRateWorker(context_.get()));
+  for (int32_t rate : context_->rates) ASSERT_EQ(kLargestRate, rate);
+  EXPECT_EQ(kLargestRate, AverageTransferRate(*context_));
+
+  TransfersTake(32768, 0);  // the clock never moves
+  ASSERT_EQ(1, BurstRateWorker(context_.get()));
+  EXPECT_EQ(kLargestRate, context_->burstRate);
 }
 
 TEST(BenchmarkAverages, TransferRateDividesTheSumBy200) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "tests/fakes/scoped_locale.h"
 
 namespace kvx {
@@ -83,6 +85,29 @@ TEST(ChartScale, MaximaBelowTenKBpsStillHoldTheirSamples) {
     EXPECT_EQ(50, scale.scaleMaxMs);
   }
   EXPECT_EQ(10, ComputeSpeedScale(9, 50).rate.scaleMaxKBps);
+}
+
+// Maxima no rate field can hold (a negative rate, beyond int32) take the
+// scale of the nearest one they can, so the plot always has a height.
+TEST(ChartScale, MaximaOutsideTheRateFieldTakeTheNearestScale) {
+  const PlotArea plot{40, 12, 398, 200};
+  struct Case {
+    int64_t dataMax;
+    int64_t like;
+  } cases[] = {
+      {INT32_MIN, 0}, {-1, 0}, {INT64_MIN, 0}, {INT64_MAX, INT32_MAX}, {1ll << 40, INT32_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dataMax);
+    const SpeedScale scale = ComputeSpeedScale(c.dataMax, 50);
+    const SpeedScale like = ComputeSpeedScale(c.like, 50);
+    EXPECT_EQ(like.rate.gridLines, scale.rate.gridLines);
+    EXPECT_EQ(like.rate.scaleMaxKBps, scale.rate.scaleMaxKBps);
+    EXPECT_EQ(like.scaleMaxMs, scale.scaleMaxMs);
+    ASSERT_GT(scale.rate.scaleMaxKBps, 0);
+    EXPECT_EQ(212, RatePoint(plot, scale.rate.scaleMaxKBps, 0, 0).y);
+  }
+  EXPECT_EQ(RateLabels(ComputeRateScale(INT32_MAX)), RateLabels(ComputeRateScale(INT64_MAX)));
 }
 
 TEST(ChartScale, FileChartScale) {
