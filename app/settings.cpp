@@ -1,15 +1,25 @@
 #include "app/settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
-#include <QVariant>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <optional>
+#include <random>
+#include <string>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "disk/smart.h"
 #include "ui/colorref.h"
@@ -92,12 +102,98 @@ T FromStored(int64_t stored) {
     return static_cast<T>(stored);
 }
 
+// The number as the file holds it, in decimal.
 template <typename T>
-QVariant ToStored(T value) {
+std::string ToStored(T value) {
   if constexpr (std::is_same_v<T, double>)
-    return static_cast<int32_t>(value * 1000);
+    return std::to_string(qRound(value * 1000));
   else
-    return value;
+    return std::to_string(value);
+}
+
+// The file as QSettings writes it: one [General] section, the keys in
+// byte order, a blank in a key as %20 (the names hold only letters and
+// blanks), one value a line.
+std::string IniText(const AppSettings& s) {
+  std::vector<std::string> lines;
+  for (const SettingRow& row : kSettingRows) {
+    std::string line;
+    for (const char* c = row.name; *c; ++c) line += *c == ' ' ? "%20" : std::string(1, *c);
+    std::visit([&](auto member) { line += "=" + ToStored(s.*member) + "\n"; }, row.field);
+    lines.push_back(std::move(line));
+  }
+  std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+    return a.substr(0, a.find('=')) < b.substr(0, b.find('='));
+  });
+  std::string text = "[General]\n";
+  for (const std::string& line : lines) text += line;
+  return text;
+}
+
+// Closes a descriptor when it goes.
+struct FileDescriptor {
+  int fd;
+  ~FileDescriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+void SayNotSaved(const QString& path, const char* why) {
+  std::fprintf(stderr, "Korvex Pro: settings not saved: %s %s\n",
+               QFile::encodeName(path).constData(), why);
+}
+
+// Why the opened folder must not be written to: another user could put a
+// link or a file of theirs under our name there. nullptr when it may.
+const char* FolderProblem(int folder) {
+  struct stat st {};
+  if (fstat(folder, &st) != 0) return "cannot be examined";
+  if (st.st_uid != geteuid()) return "belongs to another user";
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0)
+    return "is writable by other users";
+  return nullptr;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Creates a file of a fresh name beside name, which it sets; -1 on failure.
+int CreateTemporary(int folder, const std::string& name, std::string& temporary) {
+  std::random_device entropy;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char suffix[20];
+    std::snprintf(suffix, sizeof suffix, ".%08x%08x", entropy(), entropy());
+    temporary = "." + name + suffix;
+    const int fd = openat(folder, temporary.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Replaces name in folder by a file holding text: a new file beside it,
+// synced, then renamed over it, so the old file stays whole until the new
+// one is. It keeps the permissions of the file it replaces.
+void ReplaceFile(int folder, const std::string& name, const std::string& text,
+                 std::optional<mode_t> oldMode) {
+  std::string temporary;
+  const int fd = CreateTemporary(folder, name, temporary);
+  if (fd < 0) return;
+  bool done =
+      (!oldMode || fchmod(fd, *oldMode) == 0) && WriteAll(fd, text) && fsync(fd) == 0;
+  done = close(fd) == 0 && done;
+  if (!done || renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+    unlinkat(folder, temporary.c_str(), 0);
+    return;
+  }
+  fsync(folder);  // the rename lasts only once the folder is on disk
 }
 
 }  // namespace
@@ -126,12 +222,28 @@ void LoadSettings(AppSettings& s) {
 }
 
 void SaveSettings(const AppSettings& s) {
-  QSettings file(SettingsFilePath(), QSettings::IniFormat);
-  for (const SettingRow& row : kSettingRows)
-    std::visit(
-        [&](auto member) { file.setValue(QString::fromLatin1(row.name), ToStored(s.*member)); },
-        row.field);
-  file.sync();
+  const QString path = SettingsFilePath();
+  const QFileInfo info(path);
+  QDir().mkpath(QFileInfo(info.path()).path());
+  // Made by us never writable by others, whatever the umask: such a folder is refused below.
+  mkdir(QFile::encodeName(info.path()).constData(), 0755);
+  const FileDescriptor folder{
+      open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (folder.fd < 0) return;
+  if (const char* problem = FolderProblem(folder.fd)) {
+    SayNotSaved(info.path(), problem);
+    return;
+  }
+  const std::string name = QFile::encodeName(info.fileName()).toStdString();
+  struct stat old {};
+  const bool exists = fstatat(folder.fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  // The link's target may be any file of the user's choosing.
+  if (exists && S_ISLNK(old.st_mode)) {
+    SayNotSaved(path, "is a symbolic link");
+    return;
+  }
+  ReplaceFile(folder.fd, name, IniText(s),
+              exists ? std::optional<mode_t>(old.st_mode & 0777) : std::nullopt);
 }
 
 }  // namespace kvx

@@ -12,9 +12,13 @@ namespace kvx {
 QString SettingsFilePath();
 
 // Fills a cleared AppSettings from the settings file; a missing,
-// unreadable or unusable value takes its default.
+// unreadable or unusable value takes its default. A settings file that is
+// a symbolic link is read through it: reading cannot harm its target.
 void LoadSettings(AppSettings& settings);
-// Writes all fourteen values to the settings file; a failed write is ignored.
+// Replaces the settings file by one holding all fourteen values; a failed
+// write is ignored and leaves the old file whole. A file that is a symbolic
+// link, or a folder another user owns or may write to, is not written to:
+// that is said in one line on standard error.
 void SaveSettings(const AppSettings& settings);
 
 }  // namespace kvx

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <scsi/sg.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +29,17 @@ int SgDirection(DataDirection direction) {
       break;
   }
   return SG_DXFER_NONE;
+}
+
+// O_EXCL means nothing on a regular file, so the writers of an image keep
+// each other out with a lock that lasts as long as the descriptor. False
+// with errno set (EBUSY: another writer holds the image).
+bool LockIfImage(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  if (!S_ISREG(st.st_mode) || flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  if (errno == EWOULDBLOCK) errno = EBUSY;
+  return false;
 }
 
 }  // namespace
@@ -143,6 +155,12 @@ std::shared_ptr<DiskHandle> OpenBlockDevice(const std::string& path, bool forWri
     } else {
       errno = EINVAL;
     }
+  }
+  if (fd >= 0 && forWriting && !LockIfImage(fd)) {
+    const int lockError = errno;
+    close(fd);
+    fd = -1;
+    errno = lockError;
   }
   if (fd < 0) {
     if (error) *error = errno;

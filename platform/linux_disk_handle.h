@@ -38,8 +38,10 @@ class LinuxDiskHandle : public DiskHandle {
 
 // Opens a disk for reading and commands, or exclusively for writing (the
 // kernel refuses that while anything on a block device is mounted or
-// held). Uncached I/O; an image file on a filesystem without it (tmpfs)
-// is opened cached. nullptr on failure, with errno in *error.
+// held; an image file is locked with flock while the handle lives, and
+// one that another writer has locked is refused with EBUSY). Uncached
+// I/O; an image file on a filesystem without it (tmpfs) is opened cached.
+// nullptr on failure, with errno in *error.
 std::shared_ptr<DiskHandle> OpenBlockDevice(const std::string& path, bool forWriting,
                                             int* error = nullptr,
                                             const std::string& sysRoot = "/sys");

@@ -131,7 +131,11 @@ std::vector<VolumeInfo> LinuxDiskSystem::ImageVolumes(const std::string& path,
 
 bool LinuxDiskSystem::DiskInUse(const std::string& diskPath) {
   struct stat st {};
-  if (stat(diskPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return HasAnySignature(diskPath);
+  // Whoever holds a loop device over an image writes to the image, and
+  // opening the file exclusively cannot tell.
+  if (stat(diskPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    return HasAnySignature(diskPath) || sysfs_.BacksLoopDevice(st.st_dev, st.st_ino);
+  }
   // Whatever cannot be looked at counts as in use.
   SysfsBlockDevice disk;
   if (!sysfs_.Find(diskPath, disk)) return true;

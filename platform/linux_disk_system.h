@@ -22,6 +22,7 @@ class LinuxDiskSystem : public DiskSystem {
   std::shared_ptr<DiskHandle> OpenDisk(const std::string& path) override;
   std::shared_ptr<DiskHandle> OpenDiskForWriting(const std::string& path) override;
   std::vector<VolumeInfo> Volumes(const std::string& diskPath) override;
+  // An image file is also in use while a loop device is attached to it.
   bool DiskInUse(const std::string& diskPath) override;
   bool VolumeSpace(const std::string& root, uint64_t& totalBytes, uint64_t& freeBytes) override;
   bool RescanDevice(const std::string& diskPath) override;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string_view>
 
 #include "platform/block_device_names.h"
 
@@ -35,6 +36,21 @@ std::vector<std::string> SortedEntries(const std::string& dir) {
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return KernelNameLess(a, b); });
   return names;
+}
+
+// The path a loop device's backing_file names: the kernel ends it with a
+// newline only, and a file name may end in blanks.
+bool ReadBackingFile(const std::string& path, std::string& out) {
+  std::ifstream in(path);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return !in.bad() && !out.empty();
+}
+
+bool SameFile(const std::string& path, dev_t device, ino_t inode) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode;
 }
 
 }  // namespace
@@ -133,6 +149,22 @@ std::vector<SysfsBlockDevice> SysfsBlockTree::Holders(
 
 std::vector<std::string> SysfsBlockTree::BlockNames() const {
   return SortedEntries(root_ + "/block");
+}
+
+bool SysfsBlockTree::BacksLoopDevice(dev_t device, ino_t inode) const {
+  constexpr std::string_view kDeleted = " (deleted)";
+  for (const std::string& name : BlockNames()) {
+    std::string path;
+    if (!ReadBackingFile(root_ + "/block/" + name + "/loop/backing_file", path)) continue;
+    if (SameFile(path, device, inode)) return true;
+    // The kernel marks a name since unlinked; another link to the same
+    // inode may have taken it.
+    if (path.size() > kDeleted.size() && path.ends_with(kDeleted) &&
+        SameFile(path.substr(0, path.size() - kDeleted.size()), device, inode)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace kvx

@@ -42,6 +42,10 @@ class SysfsBlockTree {
   // The names listed under block/ (disks and virtual devices).
   std::vector<std::string> BlockNames() const;
 
+  // Whether a loop device is attached to the file with this device and
+  // inode number.
+  bool BacksLoopDevice(dev_t device, ino_t inode) const;
+
   const std::string& root() const { return root_; }
 
  private:

@@ -2,13 +2,17 @@
 // lsblk, findmnt, df and blkid say about the same devices.
 #include "platform/linux_disk_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <sstream>
 
+#include "platform/linux_disk_handle.h"
 #include "tests/fakes/temp_tree.h"
 #include "tests/integration/loop_device.h"
 
@@ -212,6 +216,31 @@ TEST(LoopInUseTest, BlankDeviceIsFreeAndOpensForWritingOnce) {
   // The exclusive open keeps a second writer out.
   EXPECT_EQ(system.OpenDiskForWriting(loop.device()), nullptr);
   EXPECT_EQ(system.LastError(), EBUSY);
+}
+
+// Whoever holds a loop device writes to its image, and O_EXCL on the image
+// file cannot see that: the image is in use while attached. Detached it is
+// free, and then only another writer's lock on it refuses the open.
+TEST(LoopInUseTest, ImageUnderALoopDeviceOrLockedByAnotherWriter) {
+  KVX_ATTACH_LOOP(loop, 16 * kMiB);
+  LinuxDiskSystem system({loop.image()});
+  {
+    auto holder = OpenBlockDevice(loop.device(), true);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_TRUE(system.DiskInUse(loop.image())) << "device held exclusively";
+  }
+  EXPECT_TRUE(system.DiskInUse(loop.image())) << "device attached";
+
+  loop.Detach();
+  EXPECT_FALSE(system.DiskInUse(loop.image()));
+  EXPECT_NE(system.OpenDiskForWriting(loop.image()), nullptr);
+
+  const int other = open(loop.image().c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(system.OpenDiskForWriting(loop.image()), nullptr);
+  EXPECT_EQ(system.LastError(), EBUSY);
+  close(other);
 }
 
 // A blank device that the mount table or the swap table names is in use.

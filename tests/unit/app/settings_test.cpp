@@ -1,6 +1,10 @@
 #include "app/settings.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +42,11 @@ class SettingsTest : public testing::Test {
     file.sync();
     ASSERT_EQ(QSettings::NoError, file.status());
   }
+  static QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+  }
+  QString Folder() const { return QFileInfo(SettingsFilePath()).path(); }
   static AppSettings Loaded() {
     AppSettings s{};
     LoadSettings(s);
@@ -120,7 +129,7 @@ AppSettings ChangedSettings() {
   s.temperatureTrayIcon = 0;
   s.temperatureColor = 0x00123456;
   s.criticalTemperatureColor = 0x00FF00FF;
-  s.criticalTemperature = 140;
+  s.criticalTemperature = -40;
   s.readColor = 0x00010203;
   s.writeColor = 0x00FFFFFF;
   s.allDisks = 1;
@@ -173,7 +182,7 @@ TEST_F(SettingsTest, EachValueIsStoredUnderItsName) {
       {"Temperature Tray Icon", "0"},
       {"Temperature Color", "1193046"},
       {"Critical Temperature Color", "16711935"},
-      {"Critical Temperature", "140"},
+      {"Critical Temperature", "-40"},
       {"Read Color", "66051"},
       {"Write Color", "16777215"},
       {"All Disks", "1"},
@@ -181,6 +190,15 @@ TEST_F(SettingsTest, EachValueIsStoredUnderItsName) {
   QSettings file(SettingsFilePath(), QSettings::IniFormat);
   for (const auto& [name, text] : stored)
     EXPECT_EQ(text, file.value(QString::fromLatin1(name)).toString().toStdString()) << name;
+
+  // Byte for byte what QSettings writes for the same values, so that files
+  // of either kind load in both.
+  const QString reference = home_.filePath(QStringLiteral("reference.ini"));
+  {
+    QSettings written(reference, QSettings::IniFormat);
+    for (const auto& [name, text] : stored) written.setValue(QString::fromLatin1(name), text);
+  }
+  EXPECT_EQ(Bytes(reference), Bytes(SettingsFilePath()));
 }
 
 TEST_F(SettingsTest, UnusableValuesTakeTheirDefaults) {
@@ -238,6 +256,144 @@ TEST_F(SettingsTest, UnparseableFileCountsAsMissing) {
   s.blockSize = 64;
   SaveSettings(s);  // ignored
   ExpectDefaults(Loaded());
+}
+
+// Reading through a link is harmless; writing through it would let whoever
+// placed it have a root run overwrite any file.
+TEST_F(SettingsTest, ASymbolicLinkIsReadButNeverWrittenThrough) {
+  ASSERT_TRUE(QDir().mkpath(Folder()));
+  const QString target = home_.filePath(QStringLiteral("elsewhere.ini"));
+  const struct {
+    const char* what;
+    const char* content;  // nullptr: the link dangles
+  } cases[] = {
+      {"link to a file", "[General]\nBlock%20Size=64\n"},
+      {"dangling link", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(target);
+    QFile::remove(SettingsFilePath());
+    if (c.content) {
+      QFile file(target);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.content);
+    }
+    ASSERT_TRUE(QFile::link(target, SettingsFilePath()));
+    if (c.content) {
+      EXPECT_EQ(64, Loaded().blockSize);
+    }
+
+    testing::internal::CaptureStderr();
+    SaveSettings(ChangedSettings());
+    EXPECT_EQ("Korvex Pro: settings not saved: " + SettingsFilePath().toStdString() +
+                  " is a symbolic link\n",
+              testing::internal::GetCapturedStderr());
+    EXPECT_EQ(target, QFileInfo(SettingsFilePath()).symLinkTarget());
+    if (c.content) {
+      EXPECT_EQ(QByteArray(c.content), Bytes(target));
+    } else {
+      EXPECT_FALSE(QFileInfo::exists(target));
+    }
+  }
+}
+
+// A folder another user may change could get a link or a file of theirs
+// under our name between two looks; only the effective user's own folder,
+// or a sticky one, is written to.
+TEST_F(SettingsTest, OnlyAFolderNoOtherUserCanChangeIsWrittenTo) {
+  constexpr uid_t kNobody = 65534;
+  const struct {
+    mode_t mode;
+    bool foreignOwner;
+    bool saved;
+    const char* problem;
+  } cases[] = {
+      {0700, false, true, ""},
+      {0755, false, true, ""},
+      {01777, false, true, ""},
+      {0775, false, false, "is writable by other users"},
+      {0757, false, false, "is writable by other users"},
+      {0755, true, false, "belongs to another user"},
+  };
+  const QByteArray old = "[General]\nBlock%20Size=64\n";
+  const bool root = geteuid() == 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.mode << (c.foreignOwner ? " nobody's" : ""));
+    if (c.foreignOwner && !root) continue;
+    QDir(Folder()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    {
+      QFile file(SettingsFilePath());
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(old);
+    }
+    const std::string folder = Folder().toStdString();
+    ASSERT_EQ(0, chmod(folder.c_str(), c.mode));
+    if (c.foreignOwner) {
+      ASSERT_EQ(0, chown(folder.c_str(), kNobody, kNobody));
+    }
+
+    testing::internal::CaptureStderr();
+    SaveSettings(ChangedSettings());
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (c.saved) {
+      EXPECT_EQ("", said);
+      EXPECT_EQ(16384, Loaded().blockSize);
+    } else {
+      EXPECT_EQ("Korvex Pro: settings not saved: " + folder + " " + c.problem + "\n", said);
+      EXPECT_EQ(old, Bytes(SettingsFilePath()));
+      EXPECT_EQ(QStringList{QFileInfo(SettingsFilePath()).fileName()},
+                QDir(Folder()).entryList(QDir::Files | QDir::Hidden));
+    }
+  }
+  if (!root) GTEST_SKIP() << "a folder of another user needs root to make";
+}
+
+// Even under a umask that lets the group or others write, the folder the
+// save makes is one the next save accepts.
+TEST_F(SettingsTest, TheFolderASaveMakesIsWritableByItsOwnerOnly) {
+  const mode_t before = umask(0);
+  SaveSettings(ChangedSettings());
+  umask(before);
+  struct stat st {};
+  ASSERT_EQ(0, stat(Folder().toLocal8Bit().constData(), &st));
+  EXPECT_EQ(0u, st.st_mode & (S_IWGRP | S_IWOTH));
+  EXPECT_EQ(16384, Loaded().blockSize);
+}
+
+// The file is replaced whole: a write that fails half way (here at the
+// file size limit) leaves the old file as it was and no scrap beside it.
+TEST_F(SettingsTest, AFailedSaveLeavesTheOldFileWhole) {
+  SaveSettings(ChangedSettings());
+  ASSERT_EQ(0, chmod(SettingsFilePath().toLocal8Bit().constData(), 0640));
+  const QByteArray old = Bytes(SettingsFilePath());
+  ASSERT_GT(old.size(), 100);
+
+  struct rlimit saved {};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+  struct rlimit small = saved;
+  small.rlim_cur = 100;
+  // Past the limit write() fails with EFBIG instead of raising SIGXFSZ.
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(0, sigaction(SIGXFSZ, &ignore, &before));
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  SaveSettings(AppSettings{});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &before, nullptr);
+
+  EXPECT_EQ(old, Bytes(SettingsFilePath()));
+  const QStringList entries = QDir(Folder()).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_EQ(QStringList{QFileInfo(SettingsFilePath()).fileName()}, entries);
+
+  // A save that succeeds replaces the file and keeps its permissions.
+  SaveSettings(AppSettings{});
+  EXPECT_NE(old, Bytes(SettingsFilePath()));
+  struct stat st {};
+  ASSERT_EQ(0, stat(SettingsFilePath().toLocal8Bit().constData(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 0777);
+  EXPECT_EQ(entries, QDir(Folder()).entryList(QDir::Files | QDir::Hidden));
 }
 
 }  // namespace

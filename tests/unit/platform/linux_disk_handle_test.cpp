@@ -1,6 +1,9 @@
 #include "platform/linux_disk_handle.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -53,6 +56,27 @@ TEST_F(ImageFileTest, ReadsAndWritesAtTheFilePointer) {
   EXPECT_EQ(bytes[512], char(0xAB));
   EXPECT_EQ(bytes[1023], char(0xAB));
   EXPECT_EQ(bytes[1024], 3);
+}
+
+// O_EXCL means nothing on a file: a writer locks the image while its
+// handle lives, and a second writer, ours or another program's, is refused.
+TEST_F(ImageFileTest, AWriterLocksTheImageWhileItsHandleLives) {
+  auto writer = OpenBlockDevice(ImagePath(), true);
+  ASSERT_NE(writer, nullptr);
+  int error = 0;
+  EXPECT_EQ(OpenBlockDevice(ImagePath(), true, &error), nullptr);
+  EXPECT_EQ(error, EBUSY);
+  EXPECT_NE(OpenBlockDevice(ImagePath(), false), nullptr);  // reading stays allowed
+  writer.reset();
+
+  const int other = open(ImagePath().c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  error = 0;
+  EXPECT_EQ(OpenBlockDevice(ImagePath(), true, &error), nullptr);
+  EXPECT_EQ(error, EBUSY);
+  close(other);
+  EXPECT_NE(OpenBlockDevice(ImagePath(), true), nullptr);
 }
 
 TEST_F(ImageFileTest, ShortReadAtTheEndIsReturnedAsIs) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -108,6 +109,48 @@ TEST_F(FakeSysfsTest, UnknownDiskHasNoVolumesAndCountsAsInUse) {
   // sdb has nothing in sysfs, but a disk that cannot be probed is never called free.
   EXPECT_TRUE(System().DiskInUse("/dev/sdb"));
   EXPECT_TRUE(System().DiskInUse("/dev/sdq"));
+}
+
+// O_EXCL does nothing on a file, so an image is looked up among the files
+// the loop devices are attached to, by device and inode.
+TEST_F(FakeSysfsTest, AnImageIsInUseWhileALoopDeviceIsAttachedToIt) {
+  tree_.Write("images/disk.img", std::string(4096, '\0'));
+  tree_.Write("images/other.img", std::string(4096, '\0'));
+  tree_.Write("images/blank end ", std::string(4096, '\0'));
+  tree_.Write("images/kept (deleted)", std::string(4096, '\0'));
+  ASSERT_EQ(link(tree_.Path("images/disk.img").c_str(), tree_.Path("images/second").c_str()), 0);
+  tree_.Link("images/disk-link", "disk.img");
+  const std::string images = tree_.Path("images/");
+  const struct {
+    const char* what;
+    std::string image;
+    std::vector<std::string> backingFiles;  // one loop device each, "" for an unbound one
+    bool inUse;
+  } cases[] = {
+      {"no loop device bound", "disk.img", {""}, false},
+      {"bound to another file", "disk.img", {images + "other.img\n"}, false},
+      {"bound to the image", "disk.img", {"", images + "other.img\n", images + "disk.img\n"}, true},
+      {"bound through a link", "disk-link", {images + "disk.img\n"}, true},
+      {"bound under another name of the inode", "disk.img", {images + "second\n"}, true},
+      {"name unlinked, inode kept by another link", "disk.img", {images + "second (deleted)\n"},
+       true},
+      // sysfs cannot tell this from the case above: refused in doubt.
+      {"name unlinked, a new file there now", "other.img", {images + "other.img (deleted)\n"},
+       true},
+      {"a live file named ... (deleted)", "kept (deleted)", {images + "kept (deleted)\n"}, true},
+      {"name ending in a blank", "blank end ", {images + "blank end \n"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (size_t i = 0; i < c.backingFiles.size(); ++i) {
+      const std::string dir = "sys/block/loop" + std::to_string(i + 1);
+      AddDevice(dir, "7:" + std::to_string(i + 1), 8);
+      if (!c.backingFiles[i].empty()) tree_.Write(dir + "/loop/backing_file", c.backingFiles[i]);
+    }
+    EXPECT_EQ(System().DiskInUse(images + c.image), c.inUse);
+    for (size_t i = 0; i < c.backingFiles.size(); ++i)
+      std::filesystem::remove_all(tree_.Path("sys/block/loop" + std::to_string(i + 1)));
+  }
 }
 
 TEST_F(FakeSysfsTest, RescanWritesOneToTheDevice) {
