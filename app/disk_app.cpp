@@ -4,10 +4,15 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "text/launch_options.h"
+#include "app/exit_status.h"
 #include "app/main_dialog.h"
+#include "app/page_table.h"
 #include "ui/message_box.h"
 #include "app/resources.h"
 #include "platform/linux_disk_system.h"
@@ -17,16 +22,49 @@ namespace {
 
 bool HasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
+// The Qt platform the user asked for; empty for Qt's default.
+std::string_view ChosenPlatform() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return platform ? platform : "";
+}
+
+// Why a run with nobody at the window could never end; empty when it can.
+std::string UnattendedRunProblem(const LaunchOptions& options) {
+  constexpr const char* kNothingEnds = "; nothing would end this run unattended";
+  if (!options.quitAfterRun) return "no display: add /QUIT to run unattended, or set DISPLAY";
+  if (options.unknownFunction) return std::string("/FUNCTION: names no page") + kNothingEnds;
+  if (options.function < 0 || options.function >= kPageCount)
+    return std::string("no /FUNCTION: page chosen") + kNothingEnds;
+  const std::string page(FunctionSwitch(options.function));
+  switch (PageTable()[options.function].unattendedEnd) {
+    case UnattendedEnd::kAtHandOver:
+      return {};
+    case UnattendedEnd::kAfterStart:
+      return options.startRun ? std::string() : page + " without /START" + kNothingEnds;
+    case UnattendedEnd::kNever:
+      break;
+  }
+  return page + " cannot run unattended: its page does not end by itself";
+}
+
 }  // namespace
 
 CDiskApp::CDiskApp(std::vector<std::string> devices, std::string commandLine)
     : devices_(std::move(devices)), commandLine_(std::move(commandLine)) {}
 
 int CDiskApp::Run(int argc, char** argv) {
-  // An unattended run over SSH has no display: draw offscreen instead.
-  if (ParseLaunchOptions(commandLine_).quitAfterRun && !HasDisplay() &&
-      !std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Qt's default platform aborts without a display: then, or when asked
+  // for, the window is drawn offscreen, where nobody will ever close it.
+  const bool defaultPlatform = ChosenPlatform().empty();
+  if ((defaultPlatform && !HasDisplay()) || ChosenPlatform().starts_with("offscreen")) {
+    // A run that could not end is refused now, not left waiting for ever.
+    const std::string problem = UnattendedRunProblem(ParseLaunchOptions(commandLine_));
+    if (!problem.empty()) {
+      std::fprintf(stderr, "Korvex Pro: %s\n", problem.c_str());
+      return kExitUsage;
+    }
+    if (defaultPlatform) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
 
   QApplication app(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("Taliven Software"));
@@ -37,11 +75,11 @@ int CDiskApp::Run(int argc, char** argv) {
 
   LinuxDiskSystem system(devices_);
   CMainDialog window(system, commandLine_);
-  if (!window.Initialize()) return 1;
-  if (window.ended()) return 0;
+  if (!window.Initialize()) return kExitFailed;
+  if (window.ended()) return window.exitStatus();
   if (window.windowVisible()) window.show();
   window.exec();
-  return 0;
+  return window.exitStatus();
 }
 
 }  // namespace kvx

@@ -1,6 +1,8 @@
 #include "app/disk_list.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace kvx {
 namespace {
@@ -34,6 +36,13 @@ std::string VolumeLine(DiskSystem& system, const VolumeEntry& v) {
 
 std::string NoDiskMessage(bool administrator) {
   return administrator ? "没有找到磁盘" : "Korvex 专业版需要 Administrator 权限";
+}
+
+std::string DevicePathMessage(const std::string& path, int reason) {
+  // ENOTBLK's own text, "Block device required", would leave out image files.
+  const char* why =
+      reason == ENOTBLK ? "not a block device or regular file" : std::strerror(reason);
+  return path + ": " + why;
 }
 
 std::string DiskListText(DiskSystem& system, const DiskTable& table) {

@@ -6,13 +6,15 @@
 
 #include "app/disk_app.h"
 #include "app/disk_list.h"
+#include "app/exit_status.h"
 #include "text/launch_options.h"
 #include "disk/disk_enumeration.h"
+#include "platform/device_path.h"
 #include "platform/linux_disk_system.h"
 
 namespace {
 
-constexpr int kExitNoDisk = 3;
+constexpr const char* kUsage = "usage: korvexpro [--device PATH]... [--list] [switches]";
 
 // The disk table printed for a terminal.
 int ListDisks(const std::vector<std::string>& devices) {
@@ -22,10 +24,10 @@ int ListDisks(const std::vector<std::string>& devices) {
   if (table.count == 0) {
     std::fprintf(stderr, "Korvex Pro: %s\n",
                  kvx::NoDiskMessage(kvx::IsUserAdministrator(system)).c_str());
-    return kExitNoDisk;
+    return kvx::kExitNoDisk;
   }
   std::fputs(kvx::DiskListText(system, table).c_str(), stdout);
-  return 0;
+  return kvx::kExitDone;
 }
 
 }  // namespace
@@ -37,12 +39,24 @@ int main(int argc, char** argv) {
   std::vector<char*> rest = {argv[0]};
   bool list = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc)
+    if (std::strcmp(argv[i], "--device") == 0) {
+      if (i + 1 == argc) {
+        std::fprintf(stderr, "Korvex Pro: --device needs a path\n%s\n", kUsage);
+        return kvx::kExitUsage;
+      }
       devices.emplace_back(argv[++i]);
-    else if (std::strcmp(argv[i], "--list") == 0)
+    } else if (std::strcmp(argv[i], "--list") == 0) {
       list = true;
-    else
+    } else {
       rest.push_back(argv[i]);
+    }
+  }
+  // Refused before anything opens them: a FIFO would block that open for ever.
+  for (const std::string& device : devices) {
+    if (const int reason = kvx::DevicePathProblem(device)) {
+      std::fprintf(stderr, "Korvex Pro: %s\n", kvx::DevicePathMessage(device, reason).c_str());
+      return kvx::kExitUsage;
+    }
   }
   if (list) return ListDisks(devices);
 

@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "ui/dialog_layout.h"
 #include "app/disk_list.h"
@@ -210,7 +212,8 @@ void CMainDialog::HandDiskToPages() {
     pages_[row.index]->HandDisk(disk, &settings_);
     // An unattended log of a page without a run is written now; with
     // "/QUIT" the program has ended here.
-    if (row.reportOnHandOver && shell_.launch.function == row.index) OnTestDone();
+    if (row.unattendedEnd == UnattendedEnd::kAtHandOver && shell_.launch.function == row.index)
+      OnTestDone();
     if (ended_) return;
   }
 }
@@ -230,9 +233,19 @@ std::string CMainDialog::PageReport(int function) const {
 }
 
 int CMainDialog::OnTestDone() {
+  // Only the page whose run just ended can have failed before the first end.
+  const bool runFailed =
+      std::any_of(pages_.begin(), pages_.end(), [](CDiskPage* page) { return page->LastRunFailed(); });
   const TestDoneOutcome outcome = HandleTestDone(
-      shell_.launch, [this](int32_t function) { return PageReport(function); }, WriteLogFile);
-  if (outcome.quit) ExitProgram();
+      shell_.launch, [this](int32_t function) { return PageReport(function); }, WriteLogFile,
+      runFailed);
+  if (outcome.logError != 0)
+    std::fprintf(stderr, "Korvex Pro: cannot write the log %s: %s\n", shell_.launch.logPath.c_str(),
+                 std::strerror(outcome.logError));
+  if (outcome.quit) {
+    exitStatus_ = outcome.exitStatus;
+    ExitProgram();
+  }
   return outcome.result;
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 
+#include "app/exit_status.h"
 #include "app/page_table.h"
 #include "app/settings.h"
 #include "disk/disk_enumeration.h"
@@ -40,10 +41,14 @@ class CMainDialog : public QDialog, private TimerOwner {
   bool Initialize();
   const QString& startupError() const { return startupError_; }
   bool ended() const { return ended_; }
+  // The exit status of the run that ended the program through "/QUIT";
+  // kExitDone when the window was closed.
+  ExitStatus exitStatus() const { return exitStatus_; }
   bool windowVisible() const { return windowVisible_; }
 
   // The end of a run reported by a page; 1 when handled, 0 when an
-  // earlier end was.
+  // earlier end was. A log that cannot be written is reported on standard
+  // error.
   int OnTestDone();
   // The exit path of the Exit button, Esc and the close box.
   void ExitProgram();
@@ -88,6 +93,7 @@ class CMainDialog : public QDialog, private TimerOwner {
   ShellState shell_;
   bool windowVisible_ = true;
   bool ended_ = false;
+  ExitStatus exitStatus_ = kExitDone;
   QString startupError_;
   QString temperatureText_;
 

@@ -14,19 +14,23 @@ CDiskPage* Make(ShellState& shell, uint32_t resizeBit) {
 }
 
 constexpr PageRow kRows[] = {
-    {kPageBenchmark, "基准", ":/tabs/benchmark.svg", Make<CBenchmark>, kResizeBenchmark, false},
-    {kPageInfo, "信息", ":/tabs/info.svg", Make<CInfo>, kResizeInfo, true},
-    {kPageHealth, "健康", ":/tabs/health.svg", Make<CHealth>, kResizeHealth, true},
+    {kPageBenchmark, "基准", ":/tabs/benchmark.svg", Make<CBenchmark>, kResizeBenchmark,
+     UnattendedEnd::kAfterStart},
+    {kPageInfo, "信息", ":/tabs/info.svg", Make<CInfo>, kResizeInfo,
+     UnattendedEnd::kAtHandOver},
+    {kPageHealth, "健康", ":/tabs/health.svg", Make<CHealth>, kResizeHealth,
+     UnattendedEnd::kAtHandOver},
     {kPageErrorScan, "错误扫描", ":/tabs/errorscan.svg", Make<CDiskPage>, kResizeErrorScan,
-     false},
+     UnattendedEnd::kNever},
     {kPageFolderUsage, "文件夹占用率", ":/tabs/folderusage.svg", Make<CDiskPage>,
-     kResizeFolderUsage, false},
-    {kPageErase, "删除", ":/tabs/erase.svg", Make<CDiskPage>, kResizeErase, false},
+     kResizeFolderUsage, UnattendedEnd::kNever},
+    {kPageErase, "删除", ":/tabs/erase.svg", Make<CDiskPage>, kResizeErase,
+     UnattendedEnd::kNever},
     {kPageFileBenchmark, "文件基准", ":/tabs/filebenchmark.svg", Make<CDiskPage>,
-     kResizeFileBenchmark, false},
+     kResizeFileBenchmark, UnattendedEnd::kNever},
     {kPageDiskMonitor, "磁盘监视器", ":/tabs/diskmonitor.svg", Make<CDiskPage>,
-     kResizeDiskMonitor, false},
-    {kPageAam, "AAM", ":/tabs/aam.svg", Make<CDiskPage>, 0, false},
+     kResizeDiskMonitor, UnattendedEnd::kNever},
+    {kPageAam, "AAM", ":/tabs/aam.svg", Make<CDiskPage>, 0, UnattendedEnd::kNever},
 };
 static_assert(std::size(kRows) == kPageCount);
 

@@ -24,6 +24,13 @@ enum PageIndex {
   kPageCount
 };
 
+// How a page's run ends with nobody at the window ("/QUIT" without a display).
+enum class UnattendedEnd {
+  kNever,       // it runs until stopped, asks its user, or has no run yet
+  kAtHandOver,  // no run: its report is ready when it gets the disk
+  kAfterStart,  // its run, begun by "/START", ends by itself
+};
+
 struct PageRow {
   PageIndex index;
   const char* caption;  // UTF-8
@@ -31,9 +38,7 @@ struct PageRow {
   CDiskPage* (*make)(ShellState& shell, uint32_t resizeBit);
   // The page's pendingResize bit; 0 for a page that never moves.
   uint32_t resizeBit;
-  // The page has no run: its report is ready when it gets the disk, so an
-  // unattended "/FUNCTION:" log is written then.
-  bool reportOnHandOver;
+  UnattendedEnd unattendedEnd;
 };
 
 // Every tab in tab order.

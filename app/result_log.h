@@ -1,5 +1,6 @@
 // What the main window does when a page reports the end of a run: write the
-// chosen page's report to the log file once, and say whether to quit.
+// chosen page's report to the log file once, and say whether to quit and
+// with which exit status.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/exit_status.h"
 #include "text/launch_options.h"
 
 namespace kvx {
@@ -15,24 +17,30 @@ namespace kvx {
 // index, 0 to 6.
 using PageReportBuilder = std::function<std::string(int32_t function)>;
 
-// Creates or truncates the file and writes the bytes; false when the file
-// cannot be created or written.
+// Writes the bytes as the whole file at path; false when it cannot, with
+// the reason in errno.
 using LogFileWriter = std::function<bool(const std::string& path, std::string_view bytes)>;
 
 struct TestDoneOutcome {
   int result = 0;     // 1 when this end was handled, 0 when one had been before
   bool quit = false;  // the caller now ends the program as its Exit button does
+  int logError = 0;   // errno of a log that could not be written; 0 otherwise
+  ExitStatus exitStatus = kExitDone;  // kExitFailed after a failed run or log
 };
 
 // The first call after start-up sets logWritten, writes the report of the
 // page options.function names (empty for the pages without one) in GBK to
 // options.logPath when that holds at least two characters, and asks to quit
-// when "/QUIT" was given; a file that cannot be created is skipped silently.
-// Every later call does nothing and returns result 0.
+// when "/QUIT" was given; a log that cannot be written is reported in
+// logError. runFailed: the run that ended failed. Every later call does
+// nothing and returns result 0.
 TestDoneOutcome HandleTestDone(LaunchOptions& options, const PageReportBuilder& buildReport,
-                               const LogFileWriter& writeFile);
+                               const LogFileWriter& writeFile, bool runFailed = false);
 
-// The log writer of the program: the file at path, created or truncated.
+// The log writer of the program: the bytes go to a new file beside path,
+// which then replaces path, so a failed write leaves an older report whole.
+// A path that is a device or FIFO (/dev/stdout) is written directly.
+// False on failure, with errno kept (EISDIR for a directory).
 bool WriteLogFile(const std::string& path, std::string_view bytes);
 
 }  // namespace kvx

@@ -89,11 +89,18 @@ LaunchOptions ParseLaunchOptions(const std::string& commandLine) {
 
   for (const FunctionKeyword& k : kFunctionKeywords)
     if (has(k.keyword)) options.function = k.function;
+  options.unknownFunction = options.function == -1 && has("/FUNCTION:");
 
   options.startRun = has("/START") ? 1 : 0;
   options.quitAfterRun = has("/QUIT");
   options.startHidden = has("/MINIMIZE");
   return options;
+}
+
+std::string_view FunctionSwitch(int32_t function) {
+  for (const FunctionKeyword& k : kFunctionKeywords)
+    if (k.function == function) return k.keyword;
+  return {};
 }
 
 std::string JoinCommandLine(int argc, char** argv) {

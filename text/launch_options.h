@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kvx {
 
@@ -13,6 +14,7 @@ inline constexpr size_t kMaxLogPathLength = 259;
 struct LaunchOptions {
   int32_t diskIndex = -1;   // "/DISK:"; -1 = not given
   int32_t function = -1;    // "/FUNCTION:" page index; -1 = not given
+  bool unknownFunction = false;  // "/FUNCTION:" given, naming no page
   int32_t startRun = 0;     // "/START"
   bool quitAfterRun = false;  // "/QUIT"
   bool startHidden = false;   // "/MINIMIZE"
@@ -25,6 +27,10 @@ struct LaunchOptions {
 // The options of a whole command line (program path and arguments). Never
 // fails: switches are found anywhere in the line, in any letter case.
 LaunchOptions ParseLaunchOptions(const std::string& commandLine);
+
+// The switch that chooses the page with this tab index ("/FUNCTION:INFO");
+// empty for an index without one.
+std::string_view FunctionSwitch(int32_t function);
 
 // The command line to parse: the arguments joined with single blanks. The
 // program path is left out: written with slashes, it could hold a switch's

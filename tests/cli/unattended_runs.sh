@@ -1,54 +1,181 @@
 #!/usr/bin/env bash
-# Unattended runs of the program itself, with no display, over an image
-# file: the benchmark and the Info report written as GBK logs.
-set -euo pipefail
+# The program itself run with no display: one table of command lines and
+# devices, each expected to end within 20 s with its exit status and a
+# fragment of its message on standard error, so that a hang fails its row
+# instead of the suite.
+# usage: unattended_runs.sh KORVEXPRO FAILING_IMAGE_HELPER
+set -uo pipefail
 korvexpro=$1
+failing_image=$2
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+fuse_pid=""
+cleanup() {
+  for mount in "$work/full" "$work/bad"; do
+    mountpoint -q "$mount" 2>/dev/null && umount "$mount"
+  done
+  [ -n "$fuse_pid" ] && wait "$fuse_pid"
+  rm -rf "$work"
+}
+trap cleanup EXIT
 export XDG_CONFIG_HOME=$work/config
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
-truncate -s 64M "$work/disk.img"
-fail() { echo "FAILED: $*"; exit 1; }
+failures=0
+skips=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+skip() { echo "SKIPPED: $*"; skips=$((skips + 1)); }
 
-# The benchmark of disk 0, started, logged and ended by the command line.
-"$korvexpro" --device "$work/disk.img" /DISK:0 /FUNCTION:BENCHMARK /START "/LOG:$work/bench.txt" /QUIT \
-  || fail "benchmark run exited with $?"
-[ -s "$work/bench.txt" ] || fail "no benchmark log"
-iconv -f GBK -t UTF-8 "$work/bench.txt" > "$work/bench.utf8" || fail "the log is not GBK"
-grep -q $'\r$' "$work/bench.txt" || fail "log lines do not end in CR LF"
-cat "$work/bench.utf8"
-grep -q 'disk.img' "$work/bench.utf8" || fail "the disk is not named in the report"
+# expect NAME STATUS FRAGMENT COMMAND...: the command ends within 20 s with
+# STATUS, and FRAGMENT (when not empty) is on its standard error, which is
+# left in $work/err; its standard output in $work/out.
+expect() {
+  local name=$1 status=$2 fragment=$3 got=0
+  shift 3
+  timeout 20 "$@" >"$work/out" 2>"$work/err" || got=$?
+  if [ "$got" -eq 124 ]; then
+    fail "$name: still running after 20 s"
+  elif [ "$got" -ne "$status" ]; then
+    fail "$name: exit status $got, not $status: $(head -c 300 "$work/err")"
+  elif [ -n "$fragment" ] && ! grep -qF -- "$fragment" "$work/err"; then
+    fail "$name: no \"$fragment\" in: $(head -c 300 "$work/err")"
+  else
+    echo "ok: $name"
+  fi
+}
 
-# The Info report is written during start-up.
-"$korvexpro" --device "$work/disk.img" /FUNCTION:INFO "/LOG:$work/info.txt" /QUIT \
-  || fail "info run exited with $?"
-iconv -f GBK -t UTF-8 "$work/info.txt" > "$work/info.utf8" || fail "the info log is not GBK"
-cat "$work/info.utf8"
-[ -s "$work/info.utf8" ] || fail "no info log"
+k=$korvexpro
+img=$work/disk.img
+truncate -s 64M "$img"
+mkfifo "$work/fifo"
+mkdir "$work/folder"
+long=$(printf 'x%.0s' {1..4000})
 
-# A disk number beyond the table ends the program with its message and status 1.
-status=0
-"$korvexpro" --device "$work/disk.img" /DISK:5 /QUIT 2> "$work/err.txt" || status=$?
-[ "$status" -eq 1 ] || fail "/DISK:5 exited with $status, not 1"
-grep -q '选择的驱动器不存在' "$work/err.txt" || fail "no message for /DISK:5"
+# Command lines that could never end without a user are refused at start.
+expect "no display, no /QUIT" 2 "no display: add /QUIT to run unattended, or set DISPLAY" \
+  "$k" --device "$img" /FUNCTION:INFO "/LOG:$work/none.txt"
+[ -e "$work/none.txt" ] && fail "a refused run wrote its log"
+expect "--device without a path" 2 "--device needs a path" "$k" --device
+expect "no page" 2 "no /FUNCTION: page chosen" "$k" --device "$img" /QUIT
+expect "unknown page" 2 "/FUNCTION: names no page" "$k" --device "$img" /FUNCTION:NOPE /START /QUIT
+expect "benchmark without /START" 2 "/FUNCTION:BENCHMARK without /START" \
+  "$k" --device "$img" /FUNCTION:BENCHMARK /QUIT
+for page in ERRORSCAN FOLDERUSAGE ERASE FILEBENCHMARK DISKMONITOR AAM; do
+  expect "$page page" 2 "/FUNCTION:$page cannot run unattended" \
+    "$k" --device "$img" "/FUNCTION:$page" /START /QUIT
+done
+
+# --device paths that are no disk are refused before anything opens them.
+expect "FIFO" 2 "$work/fifo: not a block device or regular file" "$k" --device "$work/fifo" --list
+expect "FIFO for a run" 2 "$work/fifo: not a block device or regular file" \
+  "$k" --device "$work/fifo" /FUNCTION:INFO /QUIT
+expect "directory" 2 "$work/folder: Is a directory" "$k" --device "$work/folder" --list
+expect "character device" 2 "/dev/null: not a block device or regular file" "$k" --device /dev/null --list
+expect "missing path" 2 "$work/missing.img: No such file or directory" \
+  "$k" --device "$work/missing.img" --list
+expect "4000-byte --device path" 2 "File name too long" "$k" --device "/$long" --list
+
+# Runs that end, with their logs.
+expect "benchmark" 0 "" "$k" --device "$img" /DISK:0 /FUNCTION:BENCHMARK /START "/LOG:$work/bench.txt" /QUIT
+if iconv -f GBK -t UTF-8 "$work/bench.txt" >"$work/bench.utf8" 2>/dev/null; then
+  grep -q $'\r$' "$work/bench.txt" || fail "benchmark log lines do not end in CR LF"
+  grep -q 'disk.img' "$work/bench.utf8" || fail "the disk is not named in the benchmark report"
+else
+  fail "no benchmark log in GBK"
+fi
+expect "info" 0 "" "$k" --device "$img" /FUNCTION:INFO "/LOG:$work/info.txt" /QUIT
+iconv -f GBK -t UTF-8 "$work/info.txt" 2>/dev/null | grep -q 'disk.img' || fail "no info log naming the disk"
+expect "health" 0 "" "$k" --device "$img" /FUNCTION:HEALTH "/LOG:$work/health.txt" /QUIT
+[ -s "$work/health.txt" ] || fail "no health log"
+expect "log to standard output" 0 "" "$k" --device "$img" /FUNCTION:INFO /LOG:/dev/stdout /QUIT
+iconv -f GBK -t UTF-8 "$work/out" 2>/dev/null | grep -q 'disk.img' || fail "no report on standard output"
+expect "/DISK:abc is disk 0" 0 "" "$k" --device "$img" /DISK:abc /FUNCTION:INFO "/LOG:$work/abc.txt" /QUIT
+[ -s "$work/abc.txt" ] || fail "no log for /DISK:abc"
+expect "/DISK:5" 1 "选择的驱动器不存在" "$k" --device "$img" /DISK:5 /FUNCTION:INFO /QUIT
+expect "/DISK:99999999999999" 1 "选择的驱动器不存在" "$k" --device "$img" /DISK:99999999999999 /FUNCTION:INFO /QUIT
+expect "4000-byte argument" 0 "" "$k" --device "$img" /FUNCTION:INFO "$long" /QUIT
+# A log path over 259 bytes is cut there, and the log written at the cut.
+longLog=$work/$(printf 'r%.0s' {1..300})
+expect "long /LOG: path" 0 "" "$k" --device "$img" /FUNCTION:INFO "/LOG:$longLog" /QUIT
+[ -s "${longLog:0:259}" ] || fail "no log at the first 259 bytes of a longer /LOG: path"
 
 # Neither the program path nor the log path holds switches: "/disk:5/" in
-# them selects no disk, as the help document says.
+# them selects no disk.
 mkdir -p "$work/disk:5" "$work/start/disk:5"
-ln -s "$(readlink -f "$korvexpro")" "$work/disk:5/korvexpro"
-"$work/disk:5/korvexpro" --device "$work/disk.img" /FUNCTION:INFO "/LOG:$work/start/disk:5/info.txt" /QUIT \
-  || fail "switch letters in the paths counted (exit $?)"
+ln -s "$(readlink -f "$k")" "$work/disk:5/korvexpro"
+expect "switch letters in the paths" 0 "" \
+  "$work/disk:5/korvexpro" --device "$img" /FUNCTION:INFO "/LOG:$work/start/disk:5/info.txt" /QUIT
 [ -s "$work/start/disk:5/info.txt" ] || fail "no info log under a path holding switch letters"
 
-# --list prints the table (status 0), or says why there is none (status 3).
-"$korvexpro" --device "$work/disk.img" --list > "$work/list.txt" || fail "--list exited with $?"
-grep -q "^\[0\] $work/disk.img  disk.img (67 MB)\$" "$work/list.txt" || fail "--list: $(head -1 "$work/list.txt")"
-status=0
-"$korvexpro" --device "$work/missing.img" --list 2> "$work/err.txt" || status=$?
-[ "$status" -eq 3 ] || fail "--list without a disk exited with $status, not 3"
-[ -s "$work/err.txt" ] || fail "--list without a disk gave no reason"
-
-# The settings were saved on the way out.
+expect "--list" 0 "" "$k" --device "$img" --list
+grep -q "^\[0\] $img  disk.img (67 MB)\$" "$work/out" || fail "--list: $(head -1 "$work/out")"
 [ -f "$XDG_CONFIG_HOME/Taliven Software/korvexpro.ini" ] || fail "settings not saved"
+
+# Logs that cannot be written fail the run, with the reason.
+expect "log into a directory" 1 "cannot write the log $work/folder: Is a directory" \
+  "$k" --device "$img" /FUNCTION:INFO "/LOG:$work/folder" /QUIT
+expect "log into /proc" 1 "cannot write the log /proc/x:" "$k" --device "$img" /FUNCTION:INFO /LOG:/proc/x /QUIT
+mkdir "$work/full"
+if mount -t tmpfs -o size=64k kvxfull "$work/full"; then
+  printf 'the report of yesterday\r\n' >"$work/full/report.txt"
+  cp "$work/full/report.txt" "$work/yesterday.txt"
+  dd if=/dev/zero of="$work/full/filler" bs=4k 2>/dev/null
+  expect "log into a full filesystem" 1 "No space left on device" \
+    "$k" --device "$img" /FUNCTION:INFO "/LOG:$work/full/report.txt" /QUIT
+  cmp -s "$work/yesterday.txt" "$work/full/report.txt" || fail "the older report lost its bytes"
+  [ "$(ls -A "$work/full" | tr '\n' ' ')" = "filler report.txt " ] ||
+    fail "the full filesystem holds: $(ls -A "$work/full")"
+  umount "$work/full"
+else
+  skip "log into a full filesystem: no tmpfs could be mounted"
+fi
+
+# An ordinary user: told what failed, not that root is needed.
+pub=$work/pub
+as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups env "XDG_CONFIG_HOME=$pub/config")
+chmod 755 "$work"
+mkdir -m 777 "$pub"
+# A copy of the program, since its build folder may be closed to others.
+cp "$k" "$pub/korvexpro"
+if [ "$(id -u)" -eq 0 ] && "${as_user[@]}" test -x "$pub/korvexpro"; then
+  truncate -s 8M "$pub/ro.img" "$pub/private.img"
+  chmod 444 "$pub/ro.img"
+  chmod 600 "$pub/private.img"
+  expect "read-only image, ordinary user" 0 "" "${as_user[@]}" "$pub/korvexpro" --device "$pub/ro.img" /FUNCTION:INFO "/LOG:$pub/ro.txt" /QUIT
+  [ -s "$pub/ro.txt" ] || fail "no log of the read-only image"
+  expect "unreadable image, ordinary user" 2 "$pub/private.img: Permission denied" \
+    "${as_user[@]}" "$pub/korvexpro" --device "$pub/private.img" --list
+  expect "missing path, ordinary user" 2 "/nonexistent-kvx.img: No such file or directory" \
+    "${as_user[@]}" "$pub/korvexpro" --device /nonexistent-kvx.img --list
+  grep -q Administrator "$work/err" && fail "a missing path was blamed on the user's rights"
+else
+  skip "ordinary user rows: the program cannot be run as nobody here (that needs root)"
+fi
+
+# A disk with bad sectors beyond 32 MiB: the benchmark meets its read
+# error, reports it, and the run fails.
+mkdir "$work/bad"
+if [ -c /dev/fuse ]; then
+  "$failing_image" "$work/bad" $((64 << 20)) $((32 << 20)) &
+  fuse_pid=$!
+  for _ in $(seq 50); do [ -e "$work/bad/disk.img" ] && break; sleep 0.1; done
+  if [ -e "$work/bad/disk.img" ]; then
+    expect "benchmark over bad sectors" 1 "读取错误" \
+      "$k" --device "$work/bad/disk.img" /FUNCTION:BENCHMARK /START "/LOG:$work/bad.txt" /QUIT
+    [ -s "$work/bad.txt" ] || fail "no report of the failed benchmark"
+    umount "$work/bad"
+  else
+    skip "benchmark over bad sectors: the FUSE image did not appear"
+    kill "$fuse_pid"
+  fi
+  wait "$fuse_pid"
+  fuse_pid=""
+else
+  skip "benchmark over bad sectors: no /dev/fuse"
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "unattended runs: $failures failed"
+  exit 1
+fi
+[ "$skips" -gt 0 ] && exit 77
 echo "unattended runs: all checks passed"

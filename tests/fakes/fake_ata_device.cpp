@@ -27,7 +27,7 @@ void CheckCondition(ScsiRequest& r, uint8_t key, uint8_t asc, uint8_t ataStatus 
 void Reply(ScsiRequest& r, const std::vector<uint8_t>& data) {
   auto* out = static_cast<uint8_t*>(r.data);
   const size_t n = std::min<size_t>(data.size(), r.dataLength);
-  if (out) std::memcpy(out, data.data(), n);
+  if (out && n != 0) std::memcpy(out, data.data(), n);
   r.residual = static_cast<int32_t>(r.dataLength - n);
   r.status = 0;
   r.senseLength = 0;

@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,6 +61,7 @@ TEST_F(ResultLogTest, FirstEndWritesGbkReportAndQuits) {
 
   EXPECT_EQ(1, outcome.result);
   EXPECT_TRUE(outcome.quit);
+  EXPECT_EQ(kExitDone, outcome.exitStatus);
   EXPECT_TRUE(options.logWritten);
   EXPECT_EQ(std::vector<int32_t>{2}, builder_.calls);
   EXPECT_EQ("Line 1\r\n\xCE\xC2\xB6\xC8\xA3\xBA" "45\xA1\xE6\r\n", ReadBytes(path));
@@ -90,16 +100,31 @@ TEST_F(ResultLogTest, ShortOrMissingPathWritesNothingButStillQuits) {
   EXPECT_TRUE(builder_.calls.empty());
 }
 
-TEST_F(ResultLogTest, UncreatableFileIsSkippedSilently) {
-  const std::string path = tree_.Path("no-such-dir/r.txt");
-  LaunchOptions options = Options(path, 1, false);
-
-  const TestDoneOutcome outcome = HandleTestDone(options, builder_.Builder(), WriteLogFile);
-
-  EXPECT_EQ(1, outcome.result);
-  EXPECT_FALSE(outcome.quit);
-  EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_FALSE(WriteLogFile(path, "x"));
+TEST_F(ResultLogTest, AFailedRunOrLogGivesTheFailureStatus) {
+  tree_.MakeDir("folder");
+  const struct {
+    const char* name;
+    std::string path;
+    bool runFailed;
+    int logError;
+    ExitStatus status;
+  } cases[] = {
+      {"run and log done", tree_.Path("r.txt"), false, 0, kExitDone},
+      {"read error, report still written", tree_.Path("failed.txt"), true, 0, kExitFailed},
+      {"no such directory", tree_.Path("no-such-dir/r.txt"), false, ENOENT, kExitFailed},
+      {"a directory", tree_.Path("folder"), false, EISDIR, kExitFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LaunchOptions options = Options(c.path, 1, true);
+    const TestDoneOutcome outcome =
+        HandleTestDone(options, builder_.Builder(), WriteLogFile, c.runFailed);
+    EXPECT_EQ(1, outcome.result);
+    EXPECT_TRUE(outcome.quit);
+    EXPECT_EQ(c.logError, outcome.logError) << std::strerror(outcome.logError);
+    EXPECT_EQ(c.status, outcome.exitStatus);
+    EXPECT_EQ(c.logError == 0, std::filesystem::is_regular_file(c.path));
+  }
 }
 
 TEST_F(ResultLogTest, PagesWithoutReportWriteAnEmptyFile) {
@@ -112,6 +137,67 @@ TEST_F(ResultLogTest, PagesWithoutReportWriteAnEmptyFile) {
     EXPECT_EQ(0u, std::filesystem::file_size(path));
   }
   EXPECT_TRUE(builder_.calls.empty());
+}
+
+// Files beyond limitBytes cannot grow while the object lives: a write fails
+// with EFBIG as on a full disk, without mounting one.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limitBytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = limitBytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, SIG_DFL);
+  }
+
+ private:
+  rlimit saved_{};
+};
+
+TEST_F(ResultLogTest, AFailedWriteLeavesTheOldReportWhole) {
+  const std::string path = tree_.Path("r.txt");
+  const std::string old = "the report of yesterday\r\n";
+  tree_.Write("r.txt", old);
+  {
+    FileSizeLimit limit(old.size() + 1);
+    errno = 0;
+    EXPECT_FALSE(WriteLogFile(path, std::string(4096, 'n')));
+    EXPECT_EQ(EFBIG, errno);
+  }
+  EXPECT_EQ(old, ReadBytes(path));
+  // The half-written file beside it is gone.
+  EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(tree_.root()),
+                             std::filesystem::directory_iterator()));
+}
+
+TEST_F(ResultLogTest, AReplacedReportKeepsItsModeAndLinks) {
+  const std::string report = tree_.Path("r.txt");
+  tree_.Write("r.txt", "old");
+  ASSERT_EQ(0, chmod(report.c_str(), 0640));
+  tree_.Link("link.txt", report);
+  ASSERT_EQ(0, mkfifo(tree_.Path("fifo").c_str(), 0600));
+  // A reader is there, so the FIFO's open for writing does not wait.
+  const int reader = open(tree_.Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+
+  EXPECT_TRUE(WriteLogFile(tree_.Path("link.txt"), "new"));
+  EXPECT_TRUE(WriteLogFile(tree_.Path("fifo"), "piped"));
+
+  EXPECT_EQ("new", ReadBytes(report));
+  EXPECT_TRUE(std::filesystem::is_symlink(tree_.Path("link.txt")));
+  struct stat st {};
+  ASSERT_EQ(0, stat(report.c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+  char piped[16] = {};
+  EXPECT_EQ(5, read(reader, piped, sizeof piped));
+  EXPECT_STREQ("piped", piped);
+  close(reader);
+  EXPECT_TRUE(std::filesystem::is_fifo(tree_.Path("fifo")));
 }
 
 }  // namespace

@@ -55,7 +55,12 @@ TEST(ParseLaunchOptions, Cases) {
        With([](LaunchOptions& o) { o.function = 8; })},
       {"HEALTH is tested after ERRORSCAN", "/FUNCTION:HEALTH /FUNCTION:ERRORSCAN",
        With([](LaunchOptions& o) { o.function = 2; })},
-      {"unknown function", "/FUNCTION:NOTHING", LaunchOptions{}},
+      {"unknown function", "/FUNCTION:NOTHING",
+       With([](LaunchOptions& o) { o.unknownFunction = true; })},
+      {"a known function beside an unknown one", "/FUNCTION:NOTHING /FUNCTION:INFO",
+       With([](LaunchOptions& o) { o.function = 1; })},
+      {"function letters in the log path", "/LOG:/tmp/function:x/r.txt",
+       With([](LaunchOptions& o) { o.logPath = "/tmp/function:x/r.txt"; })},
       {"any text holding START", "/STARTNOW", With([](LaunchOptions& o) { o.startRun = 1; })},
       {"quit and minimize in any case", "/Minimize /quit",
        With([](LaunchOptions& o) { o.quitAfterRun = true; o.startHidden = true; })},
@@ -84,7 +89,11 @@ TEST(ParseLaunchOptions, EachFunctionKeywordSelectsItsTab) {
   for (const auto& k : keywords) {
     SCOPED_TRACE(k.keyword);
     EXPECT_EQ(k.function, ParseLaunchOptions(kProgram + std::string("/FUNCTION:") + k.keyword).function);
+    // The switch named in messages chooses the same tab.
+    EXPECT_EQ(k.function, ParseLaunchOptions(std::string(FunctionSwitch(k.function))).function);
   }
+  EXPECT_TRUE(FunctionSwitch(-1).empty());
+  EXPECT_TRUE(FunctionSwitch(9).empty());
 }
 
 TEST(JoinCommandLine, JoinsTheArgumentsWithSingleBlanks) {

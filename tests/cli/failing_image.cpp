@@ -1,0 +1,83 @@
+// A disk with bad sectors for the unattended runs: a FUSE filesystem
+// holding one image file, disk.img, of zeros whose reads fail with EIO from
+// a given byte on, as a drive's unreadable sectors do.
+//
+// usage: kvx_failing_image MOUNTPOINT SIZE_BYTES FIRST_BAD_BYTE
+// It serves in the foreground until the mount point is unmounted.
+#define FUSE_USE_VERSION 31
+#include <fuse.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kImage = "/disk.img";
+off_t gSize = 0;
+off_t gFirstBad = 0;
+
+int GetAttr(const char* path, struct stat* st, fuse_file_info*) {
+  std::memset(st, 0, sizeof *st);
+  if (std::strcmp(path, "/") == 0) {
+    st->st_mode = S_IFDIR | 0755;
+    st->st_nlink = 2;
+    return 0;
+  }
+  if (std::strcmp(path, kImage) != 0) return -ENOENT;
+  st->st_mode = S_IFREG | 0444;
+  st->st_nlink = 1;
+  st->st_size = gSize;
+  return 0;
+}
+
+int ReadDir(const char* path, void* entries, fuse_fill_dir_t fill, off_t, fuse_file_info*,
+            fuse_readdir_flags) {
+  if (std::strcmp(path, "/") != 0) return -ENOENT;
+  fill(entries, ".", nullptr, 0, FUSE_FILL_DIR_PLUS);
+  fill(entries, "..", nullptr, 0, FUSE_FILL_DIR_PLUS);
+  fill(entries, kImage + 1, nullptr, 0, FUSE_FILL_DIR_PLUS);
+  return 0;
+}
+
+int Open(const char* path, fuse_file_info* file) {
+  if (std::strcmp(path, kImage) != 0) return -ENOENT;
+  if ((file->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
+  // Every read reaches Read: no page cache hides or spreads the bad range.
+  file->direct_io = 1;
+  return 0;
+}
+
+// A request that touches a bad byte fails whole, as a drive's read does.
+int Read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info*) {
+  if (offset >= gSize) return 0;
+  const size_t length = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(size), gSize - offset));
+  if (offset + static_cast<off_t>(length) > gFirstBad) return -EIO;
+  std::memset(buffer, 0, length);
+  return static_cast<int>(length);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s MOUNTPOINT SIZE_BYTES FIRST_BAD_BYTE\n", argv[0]);
+    return 2;
+  }
+  gSize = std::strtoll(argv[2], nullptr, 10);
+  gFirstBad = std::strtoll(argv[3], nullptr, 10);
+  fuse_operations operations{};
+  operations.getattr = GetAttr;
+  operations.readdir = ReadDir;
+  operations.open = Open;
+  operations.read = Read;
+  char foreground[] = "-f";
+  char singleThreaded[] = "-s";
+  char options[] = "-oro,default_permissions,fsname=kvx_failing_image";
+  char* fuseArgv[] = {argv[0], foreground, singleThreaded, options, argv[1], nullptr};
+  return fuse_main(5, fuseArgv, &operations, nullptr);
+}
