@@ -1,6 +1,12 @@
 #include "app/page_table.h"
 
+#include "pages/aam_page.h"
 #include "pages/benchmark_page.h"
+#include "pages/disk_monitor_page.h"
+#include "pages/erase_page.h"
+#include "pages/error_scan_page.h"
+#include "pages/file_bench_page.h"
+#include "pages/folder_usage_page.h"
 #include "pages/health_page.h"
 #include "pages/info_page.h"
 #include "ui/disk_page.h"
@@ -20,17 +26,17 @@ constexpr PageRow kRows[] = {
      UnattendedEnd::kAtHandOver},
     {kPageHealth, "健康", ":/tabs/health.svg", Make<CHealth>, kResizeHealth,
      UnattendedEnd::kAtHandOver},
-    {kPageErrorScan, "错误扫描", ":/tabs/errorscan.svg", Make<CDiskPage>, kResizeErrorScan,
-     UnattendedEnd::kNever},
-    {kPageFolderUsage, "文件夹占用率", ":/tabs/folderusage.svg", Make<CDiskPage>,
+    {kPageErrorScan, "错误扫描", ":/tabs/errorscan.svg", Make<CErrorScan>, kResizeErrorScan,
+     UnattendedEnd::kAfterStart},
+    {kPageFolderUsage, "文件夹占用率", ":/tabs/folderusage.svg", Make<CFolderView>,
      kResizeFolderUsage, UnattendedEnd::kNever},
-    {kPageErase, "删除", ":/tabs/erase.svg", Make<CDiskPage>, kResizeErase,
+    {kPageErase, "删除", ":/tabs/erase.svg", Make<CDestroyer>, kResizeErase,
      UnattendedEnd::kNever},
-    {kPageFileBenchmark, "文件基准", ":/tabs/filebenchmark.svg", Make<CDiskPage>,
-     kResizeFileBenchmark, UnattendedEnd::kNever},
-    {kPageDiskMonitor, "磁盘监视器", ":/tabs/diskmonitor.svg", Make<CDiskPage>,
+    {kPageFileBenchmark, "文件基准", ":/tabs/filebenchmark.svg", Make<CFileTest>,
+     kResizeFileBenchmark, UnattendedEnd::kAfterStart},
+    {kPageDiskMonitor, "磁盘监视器", ":/tabs/diskmonitor.svg", Make<CMonitor>,
      kResizeDiskMonitor, UnattendedEnd::kNever},
-    {kPageAam, "AAM", ":/tabs/aam.svg", Make<CDiskPage>, 0, UnattendedEnd::kNever},
+    {kPageAam, "AAM", ":/tabs/aam.svg", Make<CTools>, 0, UnattendedEnd::kNever},
 };
 static_assert(std::size(kRows) == kPageCount);
 

@@ -83,6 +83,7 @@ constexpr SettingRow kSettingRows[] = {
     {"Read Color", &AppSettings::readColor, Constant<Rgb(0, 192, 255)>, AnyValue},
     {"Write Color", &AppSettings::writeColor, Constant<Rgb(255, 128, 0)>, AnyValue},
     {"All Disks", &AppSettings::allDisks, Constant<0>, AnyValue},
+    {"Erase Verify", &AppSettings::eraseVerify, Constant<0>, AnyValue},
 };
 
 // The stored number of a T field; nothing when the text is no such number.

@@ -7,6 +7,7 @@
 
 #include "disk/ata_channel.h"
 #include "disk/ata_opcodes.h"
+#include "disk/nvme_identify.h"
 #include "disk/scsi_opcodes.h"
 
 namespace kvx {
@@ -20,25 +21,19 @@ uint64_t BigEndian64(const uint8_t* p) {
   return (uint64_t{BigEndian32(p)} << 32) | BigEndian32(p + 4);
 }
 
-// Cuts trailing blanks, then ends the text at its first NUL, as a
-// zero-terminated copy of the field would.
-std::string FieldText(const char* bytes, size_t length, size_t limit) {
-  std::string text(bytes, length);
-  const size_t end = text.find_last_not_of(' ');
-  text.erase(end == std::string::npos ? 0 : end + 1);
-  text.erase(std::min(text.find('\0'), text.size()));
-  return text.substr(0, limit);
-}
-
 std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Whether the sector I/O can use a capacity: sectors of some size, and
-// every byte offset of the disk within the 63 bits of a file offset.
+// Whether the sector I/O can use a capacity: sectors of a size the block
+// layer reads directly (a power of two from 512 to 4096 bytes; the
+// transfer buffers are sized by it), and every byte offset of the disk
+// within the 63 bits of a file offset.
 bool UsableCapacity(uint64_t sectorCount, uint32_t bytesPerSector) {
-  return sectorCount != 0 && bytesPerSector != 0 &&
+  const bool sectorSize = bytesPerSector >= 512 && bytesPerSector <= 4096 &&
+                          (bytesPerSector & (bytesPerSector - 1)) == 0;
+  return sectorCount != 0 && sectorSize &&
          sectorCount <= static_cast<uint64_t>(INT64_MAX) / bytesPerSector;
 }
 
@@ -150,6 +145,16 @@ void ApplyModes(DriveRecord& record, const uint8_t* sector) {
 
 }  // namespace
 
+// Cuts trailing blanks, then ends the text at its first NUL, as a
+// zero-terminated copy of the field would.
+std::string FieldText(const char* bytes, size_t length, size_t limit) {
+  std::string text(bytes, length);
+  const size_t end = text.find_last_not_of(' ');
+  text.erase(end == std::string::npos ? 0 : end + 1);
+  text.erase(std::min(text.find('\0'), text.size()));
+  return text.substr(0, limit);
+}
+
 uint16_t IdentifyWord(const uint8_t* sector, int word) {
   return static_cast<uint16_t>(sector[2 * word] | (sector[2 * word + 1] << 8));
 }
@@ -220,7 +225,10 @@ void ApplyIdentifyData(DriveRecord& record, const uint8_t* sector) {
 bool IdentifyDrive(DriveRecord& record) {
   if (!record.handle) return false;
   if (!QueryDeviceIdentity(record)) return false;
-  if (!record.handle->AcceptsScsiCommands()) return true;
+  if (!record.handle->AcceptsScsiCommands()) {
+    IdentifyNvmeDrive(record);
+    return true;
+  }
   SendCmdOutImage buffer{};
   for (int device = 0; device <= 1; ++device) {
     if (AtaDataInCommand(record.handle.get(), buffer, kAtaIdentifyDevice, device)) {

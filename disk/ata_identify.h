@@ -8,6 +8,10 @@
 
 namespace kvx {
 
+// A fixed-width text field: trailing blanks cut, ended at its first NUL,
+// at most limit characters.
+std::string FieldText(const char* bytes, size_t length, size_t limit);
+
 // Word i (ATA numbering, little-endian) of a 512-byte IDENTIFY sector.
 uint16_t IdentifyWord(const uint8_t* sector, int word);
 // chars characters of an ATA string starting at firstWord (high byte

@@ -39,6 +39,7 @@ struct DriveRecord {
   std::string devicePath;
   int32_t driveNumber = 0;
   int32_t ataDevice = 0;
+  bool nvme = false;  // identified through NVMe admin commands, not ATA
   std::string model;
   std::string firmware;
   std::string serial;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include "disk/nvme_smart.h"
+
 namespace kvx {
 namespace {
 
@@ -140,6 +142,10 @@ int TemperatureFromAttributes(const std::vector<SmartAttribute>& rows) {
 }
 
 int ReadTemperature(const DriveRecord& record) {
+  if (record.nvme) {
+    NvmeSmartLog log;
+    return ReadNvmeSmartLog(record, log) ? NvmeCelsius(log) : -1;
+  }
   SendCmdOutImage values{}, thresholds{};
   if (!ReadSmartData(record, values, thresholds)) return -1;
   return TemperatureFromAttributes(ParseSmartAttributes(values, thresholds));

@@ -50,8 +50,9 @@ std::string PowerOnText(const std::vector<SmartAttribute>& rows);
 
 // Raw byte 0 of the last attribute 194, or -1 without one.
 int TemperatureFromAttributes(const std::vector<SmartAttribute>& rows);
-// The drive's temperature in degrees Celsius from a fresh SMART read, or
-// -1 when the read fails or the drive reports no attribute 194.
+// The drive's temperature in degrees Celsius from a fresh SMART read (an
+// NVMe disk's composite temperature from its SMART / Health log), or -1
+// when the read fails or the drive reports no attribute 194.
 int ReadTemperature(const DriveRecord& record);
 
 // Integer conversions truncating toward zero.

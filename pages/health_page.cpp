@@ -65,9 +65,13 @@ void CHealth::Refresh(bool rebuild) {
   if (rebuild) list_->DeleteAllItems();
   HealthView view;
   SendCmdOutImage values{}, thresholds{};
-  if (drive_ && drive_->featSmart == FeatureFlag::kSupported &&
-      ReadSmartData(*drive_, values, thresholds))
+  NvmeSmartLog log;
+  if (drive_ && drive_->nvme) {
+    if (ReadNvmeSmartLog(*drive_, log)) view = BuildNvmeHealthView(log);
+  } else if (drive_ && drive_->featSmart == FeatureFlag::kSupported &&
+             ReadSmartData(*drive_, values, thresholds)) {
     view = BuildHealthView(ParseSmartAttributes(values, thresholds));
+  }
 
   for (size_t i = 0; i < view.rows.size(); ++i) {
     const HealthRow& row = view.rows[i];

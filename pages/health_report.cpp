@@ -1,6 +1,7 @@
 #include "pages/health_report.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "text/gbk_text.h"
 #include "text/report_text.h"
@@ -11,6 +12,12 @@ namespace {
 constexpr size_t kMinColumnWidth = 9;  // GBK bytes
 constexpr size_t kColumnGap = 2;
 constexpr size_t kCellTextMax = 99;  // bytes of a cell the report takes
+
+std::string HexId(uint8_t id) {
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02X", id);
+  return hex;
+}
 
 }  // namespace
 
@@ -36,6 +43,25 @@ HealthView BuildHealthView(const std::vector<SmartAttribute>& attributes) {
   const AttributeStatus verdict = OverallHealth(attributes);
   view.healthText = StatusText(verdict);
   view.healthColor = verdict == AttributeStatus::Failed ? kHealthFailedColor : kHealthOkColor;
+  return view;
+}
+
+HealthView BuildNvmeHealthView(const NvmeSmartLog& log) {
+  HealthView view;
+  const std::vector<NvmeHealthRow> rows = NvmeHealthRows(log);
+  for (const NvmeHealthRow& r : rows) {
+    HealthRow row;
+    row.status = r.status;
+    row.cells = {"(" + HexId(r.offset) + ") " + r.name, "", "", r.threshold, r.value,
+                 NvmeStatusText(r.status)};
+    view.rows.push_back(std::move(row));
+  }
+  view.powerOnText = CounterText(log.powerOnHours);
+  const AttributeStatus verdict = NvmeVerdict(rows, log);
+  view.healthText = NvmeStatusText(verdict);
+  view.healthColor = verdict == AttributeStatus::Failed         ? kHealthFailedColor
+                     : verdict == AttributeStatus::OkWithWarning ? kHealthWarningColor
+                                                                 : kHealthOkColor;
   return view;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/colorref.h"
+#include "disk/nvme_smart.h"
 #include "disk/smart.h"
 #include "pages/style_resolver.h"
 
@@ -26,6 +27,7 @@ inline constexpr ColorRef kFailedRowColor = Rgb(255, 48, 48);
 inline constexpr ColorRef kWarningRowColor = Rgb(255, 255, 48);
 inline constexpr ColorRef kHealthOkColor = Rgb(0, 192, 0);
 inline constexpr ColorRef kHealthFailedColor = Rgb(192, 0, 0);
+inline constexpr ColorRef kHealthWarningColor = Rgb(192, 128, 0);
 
 struct HealthRow {
   HealthRowTexts cells;
@@ -42,6 +44,11 @@ struct HealthView {
 
 // One row per attribute, the power-on count and the verdict with its colour.
 HealthView BuildHealthView(const std::vector<SmartAttribute>& attributes);
+
+// An NVMe disk's rows from its SMART / Health log: the field's offset and
+// name, its threshold and value in the threshold and data columns; the
+// power-on hours and the verdict "失败", "警告" or "好" with its colour.
+HealthView BuildNvmeHealthView(const NvmeSmartLog& log);
 
 // The row format a status calls for: red and bold for a failed attribute,
 // yellow for a warned one, none for a plain good one.

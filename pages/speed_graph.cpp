@@ -137,7 +137,8 @@ void CSpeedGraph::Draw() {
     painter.fillRect(right, plot_.top, 2, plot_.height, kFrameColor);
 
     DrawGrid(painter, textHeight, rateLabels, msLabels);
-    DrawLabel(painter, QStringLiteral("MB/秒"), plot_.left, plot_.top - textHeight, Align::Left);
+    if (showRates)
+      DrawLabel(painter, QStringLiteral("MB/秒"), plot_.left, plot_.top - textHeight, Align::Left);
     DrawLabel(painter, QStringLiteral("ms"), right, plot_.top - textHeight, Align::Right);
   }
   if (replay && context_) {
@@ -171,8 +172,9 @@ void CSpeedGraph::DrawGrid(QPainter& painter, int textHeight,
     const int odd = j % 2;
     if (!odd) {
       const int top = y - textHeight / 2;
-      DrawLabel(painter, QString::fromStdString(rateLabels[j / 2]), plot_.left - kLabelGap, top,
-                Align::Right);
+      if (showRates)
+        DrawLabel(painter, QString::fromStdString(rateLabels[j / 2]), plot_.left - kLabelGap, top,
+                  Align::Right);
       DrawLabel(painter, QString::fromStdString(msLabels[j / 2]), right + kLabelGap, top,
                 Align::Left);
     }

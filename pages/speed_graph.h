@@ -42,6 +42,9 @@ class CSpeedGraph : public QWidget {
   ColorRef dotColor = Rgb(255, 255, 0);
   // Whether a full draw also draws the stored samples.
   bool replay = false;
+  // Whether the rate scale and its "MB/秒" label are drawn; a chart of
+  // access times alone leaves them out.
+  bool showRates = true;
 
   // What the last full draw computed.
   int64_t scaleMaxKBps() const { return scale_.rate.scaleMaxKBps; }

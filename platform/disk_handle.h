@@ -37,6 +37,10 @@ struct DeviceProperties {
   uint32_t logicalBlockSize = 0;
 };
 
+// The NVMe admin reads the program sends; each fills one structure of a
+// fixed size (Identify: 4096 bytes, the SMART / Health log: 512).
+enum class NvmeAdminRead { IdentifyController, IdentifyNamespace, SmartHealthLog };
+
 class DiskHandle {
  public:
   virtual ~DiskHandle() = default;
@@ -49,11 +53,19 @@ class DiskHandle {
   // read()/write() at the current offset: bytes moved, or -1.
   virtual int64_t Read(void* buffer, size_t length) = 0;
   virtual int64_t Write(const void* buffer, size_t length) = 0;
+  // fdatasync(): whether every write so far has reached the device (false if it cannot tell).
+  virtual bool Flush() { return false; }
 
   // Whether the device takes SCSI commands at all (SG_GET_VERSION_NUM).
   virtual bool AcceptsScsiCommands() = 0;
   // Sends one command; false when it could not be sent (errno in LastError).
   virtual bool ScsiCommand(ScsiRequest& request) = 0;
+
+  // Runs one NVMe admin read into data (length bytes, the structure's size);
+  // false when the device is no NVMe namespace or the command failed.
+  virtual bool NvmeAdmin(NvmeAdminRead /*command*/, void* /*data*/, size_t /*length*/) {
+    return false;
+  }
 
   // The device's identity and size without commands; false if unknown.
   virtual bool QueryProperties(DeviceProperties& out) = 0;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/nvme_admin.h"
 #include "platform/sysfs_block.h"
 
 namespace kvx {
@@ -78,6 +79,8 @@ int64_t LinuxDiskHandle::Write(const void* buffer, size_t length) {
   return n;
 }
 
+bool LinuxDiskHandle::Flush() { return fdatasync(fd_) == 0 || Fail(); }
+
 bool LinuxDiskHandle::AcceptsScsiCommands() {
   int version = 0;
   return ioctl(fd_, SG_GET_VERSION_NUM, &version) == 0 || Fail();
@@ -109,6 +112,23 @@ bool LinuxDiskHandle::ScsiCommand(ScsiRequest& request) {
   request.senseLength = hdr.sb_len_wr;
   request.residual = hdr.resid;
   return true;
+}
+
+bool LinuxDiskHandle::NvmeAdmin(NvmeAdminRead command, void* data, size_t length) {
+  // Admin commands go only to an NVMe namespace, never to an image file or
+  // another driver that might read the request its own way.
+  struct stat st {};
+  SysfsBlockDevice device;
+  if (fstat(fd_, &st) != 0) return Fail();
+  if (!S_ISBLK(st.st_mode) || !SysfsBlockTree(sysRoot_).FindByNumber(st.st_rdev, device) ||
+      device.name.rfind("nvme", 0) != 0) {
+    lastError_ = ENOTTY;
+    return false;
+  }
+  const int error = SendNvmeAdminRead(fd_, command, data, length);
+  if (error == 0) return true;
+  errno = error;
+  return Fail();
 }
 
 bool LinuxDiskHandle::QueryProperties(DeviceProperties& out) {

@@ -21,8 +21,10 @@ class LinuxDiskHandle : public DiskHandle {
   int64_t Seek(int64_t offset) override;
   int64_t Read(void* buffer, size_t length) override;
   int64_t Write(const void* buffer, size_t length) override;
+  bool Flush() override;
   bool AcceptsScsiCommands() override;
   bool ScsiCommand(ScsiRequest& request) override;
+  bool NvmeAdmin(NvmeAdminRead command, void* data, size_t length) override;
   bool QueryProperties(DeviceProperties& out) override;
   int LastError() const override { return lastError_; }
 

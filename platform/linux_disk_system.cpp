@@ -48,9 +48,7 @@ std::shared_ptr<DiskHandle> LinuxDiskSystem::OpenDiskForWriting(const std::strin
 }
 
 std::vector<MountEntry> LinuxDiskSystem::Mounts() const {
-  std::string text;
-  ReadTrimmedText(procRoot_ + "/self/mountinfo", text);
-  return ParseMountInfo(text);
+  return ReadMountInfo(procRoot_ + "/self/mountinfo");
 }
 
 std::vector<std::string> LinuxDiskSystem::SwapNames() const {
@@ -77,7 +75,7 @@ std::vector<VolumeInfo> LinuxDiskSystem::DeviceVolumes(const std::string& diskPa
     volume.devicePath = path;
     volume.partitionNumber = device.partitionNumber;
     volume.sizeBytes = device.sizeBytes;
-    volume.mountPoint = MountPointOf(mounts, device.major, device.minor);
+    volume.mountPoint = MountPointOf(mounts, device.major, device.minor, path);
     VolumeSignature signature;
     if (ProbeSignature(path, signature)) ApplySignature(signature, volume);
     return volume;

@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test suite.
+# Installs what is missing, builds, and runs every test suite twice: in the
+# normal build, then in an AddressSanitizer and UndefinedBehaviorSanitizer
+# build beside it ($KVX_BUILD_DIR-asan), where any report fails its test.
+# Both runs go to the end; the status is a failure when either failed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KVX_BUILD_DIR:-$top/build}
 bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/build.sh"
-cd "$build"
-ctest --output-on-failure --timeout 900 -j "$(nproc)"
+status=0
+(cd "$build" && ctest --output-on-failure --timeout 900 -j "$(nproc)") || status=1
+
+asan=$build-asan
+cmake -S "$top" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_SANITIZE=ON >/dev/null
+ninja -C "$asan"
+# A report aborts the program that made it; a leak at exit is a report.
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
+(cd "$asan" && ctest --output-on-failure --timeout 900 -j "$(nproc)") || status=1
+exit "$status"

@@ -20,6 +20,7 @@ struct AppSettings {
   ColorRef readColor = 0;
   ColorRef writeColor = 0;
   int32_t allDisks = 0;
+  int32_t eraseVerify = 0;  // non-zero: an erase reads its blocks back
   int32_t fileSize = 0;     // index: the file holds 2^(fileSize + 15) bytes
   int32_t writeDelay = 0;   // seconds, 0 to 1000
   double testTime = 0;      // seconds per transfer-rate sample

@@ -59,7 +59,11 @@ expect "no page" 2 "no /FUNCTION: page chosen" "$k" --device "$img" /QUIT
 expect "unknown page" 2 "/FUNCTION: names no page" "$k" --device "$img" /FUNCTION:NOPE /START /QUIT
 expect "benchmark without /START" 2 "/FUNCTION:BENCHMARK without /START" \
   "$k" --device "$img" /FUNCTION:BENCHMARK /QUIT
-for page in ERRORSCAN FOLDERUSAGE ERASE FILEBENCHMARK DISKMONITOR AAM; do
+expect "error scan without /START" 2 "/FUNCTION:ERRORSCAN without /START" \
+  "$k" --device "$img" /FUNCTION:ERRORSCAN /QUIT
+expect "file benchmark without a mounted volume" 1 "此磁盘没有已挂载的卷" \
+  "$k" --device "$img" /FUNCTION:FILEBENCHMARK /START /QUIT
+for page in FOLDERUSAGE ERASE DISKMONITOR AAM; do
   expect "$page page" 2 "/FUNCTION:$page cannot run unattended" \
     "$k" --device "$img" "/FUNCTION:$page" /START /QUIT
 done
@@ -86,6 +90,8 @@ expect "info" 0 "" "$k" --device "$img" /FUNCTION:INFO "/LOG:$work/info.txt" /QU
 iconv -f GBK -t UTF-8 "$work/info.txt" 2>/dev/null | grep -q 'disk.img' || fail "no info log naming the disk"
 expect "health" 0 "" "$k" --device "$img" /FUNCTION:HEALTH "/LOG:$work/health.txt" /QUIT
 [ -s "$work/health.txt" ] || fail "no health log"
+expect "error scan" 0 "" "$k" --device "$img" /FUNCTION:ERRORSCAN /START "/LOG:$work/scan.txt" /QUIT
+iconv -f GBK -t UTF-8 "$work/scan.txt" 2>/dev/null | grep -q '^扫描数据       ：64 MB' || fail "no error scan log reaching 64 MB"
 expect "log to standard output" 0 "" "$k" --device "$img" /FUNCTION:INFO /LOG:/dev/stdout /QUIT
 iconv -f GBK -t UTF-8 "$work/out" 2>/dev/null | grep -q 'disk.img' || fail "no report on standard output"
 expect "/DISK:abc is disk 0" 0 "" "$k" --device "$img" /DISK:abc /FUNCTION:INFO "/LOG:$work/abc.txt" /QUIT

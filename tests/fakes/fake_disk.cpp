@@ -27,7 +27,7 @@ int64_t FakeDisk::Seek(int64_t offset) {
 }
 
 bool FakeDisk::Fails(const std::vector<Range>& ranges, int64_t offset, size_t length) const {
-  const int64_t end = offset + static_cast<int64_t>(length) - 1;
+  const __int128 end = static_cast<__int128>(offset) + static_cast<__int128>(length) - 1;
   return std::any_of(ranges.begin(), ranges.end(),
                      [&](const Range& r) { return offset <= r.last && end >= r.first; });
 }
@@ -43,6 +43,16 @@ int64_t FakeDisk::Move(void* in, const void* out, size_t length, bool write) {
   const uint64_t at = static_cast<uint64_t>(position_);
   size_t n = at >= size_ ? 0 : static_cast<size_t>(std::min<uint64_t>(length, size_ - at));
   if (shortTransfer_ != 0) n = std::min(n, shortTransfer_);
+  if (!write) {
+    for (const Range& r : shortReads_) {
+      if (position_ > r.last || position_ + static_cast<int64_t>(n) <= r.first) continue;
+      if (position_ >= r.first) {
+        lastError_ = EIO;
+        return -1;
+      }
+      n = std::min(n, static_cast<size_t>(r.first - position_));
+    }
+  }
   // The part within the stored content; the rest is the sparse zeros.
   const size_t stored = at >= content_.size() ? 0 : std::min(n, content_.size() - at);
   if (write) {
@@ -59,6 +69,13 @@ int64_t FakeDisk::Read(void* buffer, size_t length) { return Move(buffer, nullpt
 
 int64_t FakeDisk::Write(const void* buffer, size_t length) {
   return Move(nullptr, buffer, length, true);
+}
+
+bool FakeDisk::Flush() {
+  flushes_.push_back(transfers_.size());
+  if (!failFlushes_) return true;
+  lastError_ = EIO;
+  return false;
 }
 
 bool FakeDisk::ScsiCommand(ScsiRequest& request) {

@@ -25,6 +25,12 @@ class FakeDisk : public DiskHandle {
   // Byte ranges [first, last] whose reads (writes) fail with EIO.
   void FailReads(int64_t first, int64_t last) { readFailures_.push_back({first, last}); }
   void FailWrites(int64_t first, int64_t last) { writeFailures_.push_back({first, last}); }
+  // Reads that reach into the byte range [first, last] stop before it, as
+  // a read does that meets an unreadable sector after good ones; a read
+  // that starts inside it fails with EIO.
+  void ShortenReads(int64_t first, int64_t last) { shortReads_.push_back({first, last}); }
+  // Flush fails with EIO from now on.
+  void FailFlushes() { failFlushes_ = true; }
   // Transfers move at most this many bytes (0 = no limit).
   void SetShortTransfer(size_t maxBytes) { shortTransfer_ = maxBytes; }
   // The disk holds sectors in all; those past the stored content read as
@@ -34,6 +40,8 @@ class FakeDisk : public DiskHandle {
 
   std::vector<uint8_t>& content() { return content_; }
   const std::vector<Transfer>& transfers() const { return transfers_; }
+  // How many transfers had been made at each Flush, in order.
+  const std::vector<size_t>& flushes() const { return flushes_; }
   int64_t position() const { return position_; }
 
   // Called before each transfer completes (a test advances its clock here).
@@ -46,6 +54,7 @@ class FakeDisk : public DiskHandle {
   int64_t Seek(int64_t offset) override;
   int64_t Read(void* buffer, size_t length) override;
   int64_t Write(const void* buffer, size_t length) override;
+  bool Flush() override;
   bool AcceptsScsiCommands() override { return static_cast<bool>(scsiResponder); }
   bool ScsiCommand(ScsiRequest& request) override;
   bool QueryProperties(DeviceProperties& out) override;
@@ -60,8 +69,10 @@ class FakeDisk : public DiskHandle {
 
   std::string path_;
   std::vector<uint8_t> content_;
-  std::vector<Range> readFailures_, writeFailures_;
+  std::vector<Range> readFailures_, writeFailures_, shortReads_;
   std::vector<Transfer> transfers_;
+  std::vector<size_t> flushes_;
+  bool failFlushes_ = false;
   uint64_t size_ = 0;  // bytes, at least the content's
   size_t shortTransfer_ = 0;
   int64_t position_ = 0;

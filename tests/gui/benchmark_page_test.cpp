@@ -145,7 +145,7 @@ TEST(BenchmarkPage, CloseRunEndsARunningWorker) {
   };
   rig.page.startButton()->click();
   EXPECT_EQ("performance", governor());
-  ASSERT_TRUE(test::WaitUntil([&] { return rig.page.runRecord().rateCount > 3; }, 10000));
+  ASSERT_TRUE(test::WaitUntil([&] { return !rig.page.texts().minimum.empty(); }, 10000));
   // Not handling events for a while leaves the worker blocked in a report.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const auto start = std::chrono::steady_clock::now();

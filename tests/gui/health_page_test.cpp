@@ -8,6 +8,7 @@
 #include "pages/health_report.h"
 #include "pages/styled_list.h"
 #include "platform/linux_disk_system.h"
+#include "tests/fakes/fake_nvme_device.h"
 #include "tests/gui/page_drives.h"
 #include "tests/gui/screenshot.h"
 #include "tests/integration/loop_device.h"
@@ -158,6 +159,39 @@ TEST(CHealth, DiskWithoutSmartEmptiesTheList) {
   // SMART announced but the read fails: the same.
   drive.ata->smartValues.clear();
   h.page.SetDisk(&drive.record);
+  h.page.Refresh(true);
+  EXPECT_EQ(0, h.list().ItemCount());
+  EXPECT_EQ((QStringList{"n/a", "n/a"}), h.Values());
+}
+
+TEST(CHealth, RecordedNvmeDriveShowsItsHealthLog) {
+  DriveRecord drive;
+  auto disk = test::RecordedQemuNvme(std::string(KVX_TEST_DATA) + "/drives");
+  drive.handle = disk;
+  ASSERT_TRUE(IdentifyDrive(drive));
+  HealthPage h(drive);
+  h.page.Refresh(true);
+  h.Screenshot("health_page_recorded_nvme");
+  ASSERT_EQ(14, h.list().ItemCount());
+  EXPECT_EQ(QStringLiteral("(01) 综合温度"), h.list().ItemText(1, 0));
+  EXPECT_EQ(QStringLiteral("50"), h.list().ItemText(1, 4));
+  EXPECT_EQ((QStringList{"0", "好"}), h.Values());
+  EXPECT_EQ(kHealthOkColor, h.page.healthColor());
+  std::string report;
+  h.page.AppendReport(report);
+  EXPECT_EQ(0u, report.find("Korvex Pro: QEMU NVMe Ctrl 健康\r\n\r\nID"));
+  EXPECT_NE(std::string::npos, report.find("\r\n(20) 读取数据单元 "));
+
+  // The admin channel fails from now on: what a disk without SMART shows.
+  disk->smartLog.clear();
+  h.page.Refresh(true);
+  EXPECT_EQ(0, h.list().ItemCount());
+  EXPECT_EQ((QStringList{"n/a", "n/a"}), h.Values());
+  disk->identifyController.clear();
+  DriveRecord failing;
+  failing.handle = disk;
+  ASSERT_TRUE(IdentifyDrive(failing));
+  h.page.SetDisk(&failing);
   h.page.Refresh(true);
   EXPECT_EQ(0, h.list().ItemCount());
   EXPECT_EQ((QStringList{"n/a", "n/a"}), h.Values());

@@ -11,6 +11,7 @@
 #include "disk/disk_enumeration.h"
 #include "platform/linux_disk_system.h"
 #include "tests/fakes/fake_disk_system.h"
+#include "tests/fakes/fake_nvme_device.h"
 #include "tests/gui/page_drives.h"
 #include "tests/gui/screenshot.h"
 #include "tests/integration/loop_device.h"
@@ -80,6 +81,30 @@ TEST(CInfo, GoldenSataDriveWithVolumes) {
   page.AppendReport(report);
   EXPECT_EQ(0u, report.find("Korvex Pro: QEMU HARDDISK Information\r\n\r\nFirmware version : 2.5+\r\n"));
   EXPECT_NE(std::string::npos, report.find("\r\n占用          : 75%\r\n"));
+}
+
+TEST(CInfo, RecordedNvmeDrive) {
+  DriveRecord drive;
+  drive.handle = test::RecordedQemuNvme(std::string(KVX_TEST_DATA) + "/drives");
+  ASSERT_TRUE(IdentifyDrive(drive));
+  ShellState shell;
+  CInfo page(shell, kResizeInfo);
+  test::SizeAsTabPage(page);
+  page.SetDisk(&drive);
+  page.Refresh();
+  test::SaveScreenshot(Picture(page), QStringLiteral("info_page_recorded_nvme"));
+  const QStringList labels = LabelTexts(page);
+  for (const char* value : {"7.2.22", "KVXVMNVME0", "64 MB (~67.1 MB)", "n/a", "NVMe 1.4"})
+    EXPECT_TRUE(labels.contains(QString::fromUtf8(value))) << value;
+  EXPECT_EQ(Qt::Checked, Box(page, "S.M.A.R.T")->checkState());
+  EXPECT_EQ(Qt::Checked, Box(page, "写入缓存")->checkState());
+  EXPECT_EQ(Qt::Unchecked, Box(page, "48位寻址")->checkState());
+  EXPECT_EQ(Qt::Unchecked, Box(page, "安全模式")->checkState());
+  std::string report;
+  page.AppendReport(report);
+  EXPECT_EQ(0u, report.find("Korvex Pro: QEMU NVMe Ctrl Information\r\n\r\nFirmware version : 7.2.22\r\n"
+                            "Serial number    : KVXVMNVME0\r\n"));
+  EXPECT_NE(std::string::npos, report.find("\r\nStandard         : NVMe 1.4\r\n"));
 }
 
 TEST(CInfo, TheBoxesIgnoreClicks) {

@@ -12,13 +12,16 @@
 #include <memory>
 
 #include "ui/message_box.h"
+#include "ui/qt_colorref.h"
 #include "pages/benchmark_page.h"
+#include "pages/speed_graph.h"
 #include "jobs/power_scheme.h"
 #include "tests/gui/benchmark_page_rig.h"
 #include "tests/fakes/fake_ata_device.h"
 #include "tests/fakes/fake_disk.h"
 #include "tests/fakes/fake_disk_system.h"
 #include "tests/fakes/temp_tree.h"
+#include "tests/gui/pixel_count.h"
 #include "tests/gui/screenshot.h"
 
 namespace kvx {
@@ -56,6 +59,17 @@ class MainDialogTest : public testing::Test {
     auto disk = std::make_shared<FakeDisk>(sectors, 512, path);
     disk->properties.product = "KVX PLAIN";
     return disk;
+  }
+
+  // Whether the chart's curve has reached transfer-rate sample index: seen
+  // in the chart's picture on this thread, never in the worker's record.
+  static bool CurveReaches(const CBenchmark& page, int index) {
+    CSpeedGraph* chart = page.chart();
+    const PlotArea plot = chart->plot();
+    const int x = RatePoint(plot, chart->scaleMaxKBps(), index, 0).x;
+    const QRect beyond(x, plot.top, plot.left + plot.width - x, plot.height);
+    const QRgb curve = ToQColor(page.runRecord().readColor).rgb();
+    return test::CountPixels(chart->grab().toImage(), curve, beyond) > 0;
   }
 
   static int SmartReads(const FakeAtaDevice& ata) {
@@ -242,7 +256,7 @@ TEST_F(MainDialogTest, StartedBenchmarkWritesTheLogOnceAtItsFirstEnd) {
   window.show();
   auto* page = static_cast<CBenchmark*>(window.page(kPageBenchmark));
   EXPECT_EQ(page, window.sheet()->currentWidget());
-  ASSERT_TRUE(test::WaitUntil([&] { return page->runRecord().rateCount >= 100; }));
+  ASSERT_TRUE(test::WaitUntil([&] { return CurveReaches(*page, 100); }));
   EXPECT_TRUE(test::SaveScreenshot(window.grab().toImage(), "main_window_during_run"));
   const auto running = [&] { return page->startButton()->text() == QString::fromUtf8("停止"); };
   ASSERT_TRUE(test::WaitUntil([&] { return !running(); }));

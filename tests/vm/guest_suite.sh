@@ -1,10 +1,13 @@
-# Runs inside the test VM (busybox sh): the guest test program, then the
-# program's disk listing, Info and Health functions beside hdparm and
-# smartctl. run_vm_suite.sh checks what lands in $KVX_VM_OUT.
+# Runs inside the test VM (busybox sh): the guest test programs (the logic,
+# and the pages offscreen), then the program's disk listing, Info and Health
+# functions beside hdparm and smartctl. run_vm_suite.sh checks what lands in
+# $KVX_VM_OUT.
 out=$KVX_VM_OUT
 cp "$KVX_VM_MAP" "$out/map"
 kvx_vm_guest --gtest_brief=0 2>&1
 echo "guest_status=$?" >"$out/status"
+kvx_vm_guest_pages --gtest_brief=0 2>&1
+echo "pages_status=$?" >>"$out/status"
 korvexpro --list >"$out/list.txt" 2>&1
 echo "list_status=$?" >>"$out/status"
 sata=$(sed -n "s|^\[\([0-9]*\)\] $KVX_VM_SATA0 .*|\1|p" "$out/list.txt")
@@ -13,6 +16,16 @@ korvexpro /DISK:$sata /FUNCTION:INFO /LOG:$out/info.txt /QUIT 2>/dev/null
 echo "info_status=$?" >>"$out/status"
 korvexpro /DISK:$sata /FUNCTION:HEALTH /LOG:$out/health.txt /QUIT 2>/dev/null
 echo "health_status=$?" >>"$out/status"
+nvme=$(sed -n "s|^\[\([0-9]*\)\] $KVX_VM_NVME0 .*|\1|p" "$out/list.txt")
+korvexpro /DISK:$nvme /FUNCTION:INFO /LOG:$out/nvme-info.txt /QUIT 2>/dev/null
+echo "nvme_info_status=$?" >>"$out/status"
+korvexpro /DISK:$nvme /FUNCTION:HEALTH /LOG:$out/nvme-health.txt /QUIT 2>/dev/null
+echo "nvme_health_status=$?" >>"$out/status"
+smartctl -a "$KVX_VM_NVME0_CTRL" >"$out/nvme-smartctl.txt"
+nvme id-ctrl "$KVX_VM_NVME0_CTRL" >"$out/nvme-id-ctrl.txt" 2>/dev/null
+scan=$(sed -n "s|^\[\([0-9]*\)\] $KVX_VM_SCAN .*|\1|p" "$out/list.txt")
+korvexpro /DISK:$scan /FUNCTION:ERRORSCAN /START /LOG:$out/scan.txt /QUIT 2>/dev/null
+echo "errorscan_status=$?" >>"$out/status"
 hdparm -I "$KVX_VM_SATA0" >"$out/hdparm.txt" 2>/dev/null
 smartctl -A -v 190,raw48 "$KVX_VM_SATA0" >"$out/smartctl.txt"
 echo "smartctl_status=$?" >>"$out/status"

@@ -82,14 +82,7 @@ TEST(VmIdentify, SataDriveAgreesWithHdparm) {
   }
 }
 
-TEST(VmIdentify, NvmeAndUsbDisksKeepTheirSystemOrScsiIdentity) {
-  const DriveRecord nvme = Identified(vm::Disk("NVME0"));
-  EXPECT_EQ("QEMU NVMe Ctrl", nvme.model);
-  EXPECT_EQ(131072u, nvme.sectorCount);
-  EXPECT_EQ("", nvme.serial);
-  EXPECT_EQ(FeatureFlag::kUnknown, nvme.featSmart);
-  EXPECT_EQ(FeatureFlag::kUnknown, nvme.featNcq);
-
+TEST(VmIdentify, UsbDiskKeepsItsScsiIdentity) {
   // usb-storage without an ATA bridge: INQUIRY works, ATA pass-through not.
   const DriveRecord usb = Identified(vm::Disk("USB0"));
   EXPECT_NE("", usb.model);

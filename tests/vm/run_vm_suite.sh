@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Boots the project's test VM with emulated drives, runs the guest test
-# program and the program's listing, Info and Health functions inside it
+# programs and the program's listing, Info and Health functions inside it
 # (guest_suite.sh), and checks their output here. Exits 77 (skipped) when
 # this machine cannot run the VM at all.
 set -euo pipefail
-harness=$1 guest=$2 korvexpro=$3
+harness=$1 guest=$2 korvexpro=$3 pages=$4
 here=$(cd "$(dirname "$0")" && pwd)
 # The offscreen platform plugin lets the program run headless in the guest;
 # the GBK converter writes its logs.
 gconv=$(dirname "$(find /usr/lib -name GBK.so -path '*gconv*' | head -1)")
 offscreen=$(find /usr/lib -path '*qt6/plugins/platforms/libqoffscreen.so' | head -1)
+# The pages' screenshots need the dialog font and fontconfig to find it.
+cjk_font_dir=$(dirname "$(fc-match -f '%{file}' 'WenQuanYi Micro Hei')")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 out=$work/out
@@ -23,17 +25,33 @@ for s in $((bad_first - 1)) $((bad_last + 1)); do
   printf 'KVX LBA %d' "$s" | dd of="$work/bad.img" bs=512 seek="$s" conv=notrunc status=none
 done
 
+# The scan disk: 256 MiB, so 2,496 blocks of 210 sectors (read as 128 + 82)
+# and a last one of 338 from sector 523,950; one bad sector in the second
+# read of block 1000, two in block 1500, the first of block 2000 and one in
+# the last block's second read. Each failing read costs the guest kernel's
+# retries, so there are few.
+scan_bad=210150+315005+315200+420000+524100
+scan_rows=("1  错误在： 102 MB (LBA 210128)" "2  错误在： 153 MB (LBA 315000)"
+           "3  错误在： 205 MB (LBA 420000)" "4  错误在： 255 MB (LBA 524078)")
+# The erase disk: 16 MiB whose writes of sectors 8000-8007 (one block) fail.
+wipe_bad=8000-8007
+# nvme-cli, where installed, is a second reference for the NVMe drive.
+nvme_cli=()
+if command -v nvme >/dev/null; then nvme_cli=(--bin nvme); fi
 status=0
-"$harness" --timeout 300 --out "$out" \
+"$harness" --timeout 300 --out "$out" "${nvme_cli[@]}" \
   --sata @64M \
   --sata @80M,model=KVXTEST\ DISK\ 2000,serial=KVX0000001,fw=KV01 \
   --sata-bad "$work/bad.img:$bad_first-$bad_last,label=bad" \
+  --sata-bad "@256M:$scan_bad,label=scan" \
+  --sata-bad "@16M::$wipe_bad,label=wipe" \
   --nvme @64M \
   --usb @48M \
   --scsi @32M \
-  --bin "$guest" --bin "$korvexpro" --bin smartctl --bin hdparm \
+  --bin "$guest" --bin "$korvexpro" --bin "$pages" --bin smartctl --bin hdparm \
   --file "$offscreen:$offscreen" \
   --file "$gconv/GBK.so:$gconv/GBK.so" \
+  --file /etc/fonts:/etc/fonts --file "$cjk_font_dir:$cjk_font_dir" \
   --file "$gconv/gconv-modules.cache:$gconv/gconv-modules.cache" \
   --file "$here/guest_suite.sh:/root/suite.sh" \
   -- sh /root/suite.sh || status=$?
@@ -45,6 +63,7 @@ echo "--- korvexpro --list in the VM:"
 cat "$out/list.txt"
 succeeded() { grep -qx "$1_status=0" "$out/status" || { echo "in the VM, $1 failed"; exit 1; }; }
 succeeded guest
+succeeded pages
 succeeded list
 succeeded smartctl
 
@@ -62,6 +81,7 @@ expect "$(disk bad)  QEMU HARDDISK (67 MB)"
 expect "$(disk usb0)  .* (50 MB)"
 expect "$(disk scsi0)  .* (33 MB)"
 expect "$(disk nvme0)  QEMU NVMe Ctrl (67 MB)"
+expect 'Standard:  NVMe 1.4'
 
 echo "--- /FUNCTION:INFO and /FUNCTION:HEALTH logs of $(disk sata0) in the VM (GBK):"
 succeeded info
@@ -98,4 +118,69 @@ while read -r id name flag value worst thresh rest; do
 done < <(sed -n '/^ID#/,/^$/p' "$out/smartctl.txt" | grep -E '^ *[0-9]+ ')
 [ "$rows" -gt 0 ] || { echo "smartctl printed no attributes"; exit 1; }
 echo "Info and Health logs agree with hdparm and smartctl ($rows attributes)"
+# The NVMe drive's Info and Health logs agree with smartctl -a (and nvme-cli)
+# in the same VM; the Health log was written first, so the read counters
+# smartctl shows may have grown since.
+succeeded nvme_info
+succeeded nvme_health
+iconv -f GBK -t UTF-8 "$out/nvme-info.txt" | tr -d '\r' > "$out/nvme-info.utf8"
+iconv -f GBK -t UTF-8 "$out/nvme-health.txt" | tr -d '\r' > "$out/nvme-health.utf8"
+echo "--- /FUNCTION:INFO and /FUNCTION:HEALTH logs of $(disk nvme0) in the VM, then smartctl -a:"
+cat "$out/nvme-info.utf8" "$out/nvme-health.utf8" "$out/nvme-smartctl.txt"
+nfield() { sed -n "s/^$1 *: //p" "$out/nvme-info.utf8"; }
+smart() { sed -n "s/^$1: *//p" "$out/nvme-smartctl.txt" | head -1; }
+smart_number() { smart "$1" | sed 's/[ %].*//; s/,//g'; }
+hex_of() { sed -n "s/^$1 (0x\([0-9a-fA-F]*\)).*/\1/p" "$out/nvme-smartctl.txt"; }
+yes_no() { if [ "$1" -ne 0 ]; then echo yes; else echo no; fi; }
+flag() { grep -F "$1" "$out/nvme-info.utf8" | head -1 | sed 's/.*: //'; }
+same "$(head -1 "$out/nvme-info.utf8")" "Korvex Pro: $(smart 'Model Number') Information" "NVMe model"
+same "$(nfield 'Firmware version')" "$(smart 'Firmware Version')" "NVMe firmware"
+same "$(nfield 'Serial number')" "$(smart 'Serial Number')" "NVMe serial"
+same "$(nfield 'Standard')" "NVMe $(smart 'NVMe Version')" "NVMe version"
+oacs=$((16#$(hex_of 'Optional Admin Commands'))) frmw=$((16#$(hex_of 'Firmware Updates')))
+states=$(sed -n '/^St Op/,/^$/p' "$out/nvme-smartctl.txt" | grep -c '^ *[0-9]')
+same "$(flag 'S.M.A.R.T')" yes "NVMe S.M.A.R.T"
+same "$(flag 'Security Mode')" "$(yes_no $((oacs & 1)))" "NVMe security (OACS bit 0)"
+same "$(flag 'Firmware Upgradable')" \
+  "$(yes_no $(((oacs & 4) && !((frmw & 1) && ((frmw >> 1) & 7) == 1))))" "NVMe firmware update"
+same "$(flag 'Power Management')" "$(yes_no $((states > 1)))" "NVMe power states"
+if [ -s "$out/nvme-id-ctrl.txt" ]; then
+  same "$(flag 'Write Cache')" "$(yes_no $(($(sed -n 's/^vwc *: *//p' "$out/nvme-id-ctrl.txt") & 1)))" \
+    "NVMe write cache (nvme id-ctrl vwc)"
+fi
+for f in 48-bit 'Read Look-Ahead' 'Native Command Queuing'; do same "$(flag "$f")" no "NVMe $f"; done
+# A row's value is its next-to-last field, the threshold the one before.
+cell() { awk -v id="($1)" -v back="$2" '$1 == id { print $(NF - back) }' "$out/nvme-health.utf8"; }
+same "$(($(cell 00 1)))" "$(($(smart 'Critical Warning')))" "critical warning"
+same "$(cell 01 1)" "$(smart_number Temperature)" "composite temperature"
+same "$(cell 03 1)" "$(smart_number 'Available Spare')" "available spare"
+same "$(cell 03 2)" "$(smart_number 'Available Spare Threshold')" "available spare threshold"
+same "$(cell 05 1)" "$(smart_number 'Percentage Used')" "percentage used"
+for pair in '30:Data Units Written' '50:Host Write Commands' '60:Controller Busy Time' \
+            '70:Power Cycles' '80:Power On Hours' '90:Unsafe Shutdowns' \
+            'A0:Media and Data Integrity Errors' 'B0:Error Information Log Entries'; do
+  same "$(cell "${pair%%:*}" 1)" "$(smart_number "${pair#*:}")" "${pair#*:}"
+done
+for pair in '20:Data Units Read' '40:Host Read Commands'; do
+  [ "$(cell "${pair%%:*}" 1)" -le "$(smart_number "${pair#*:}")" ] \
+    || { echo "mismatch: ${pair#*:} above smartctl's"; exit 1; }
+done
+same "$(sed -n 's/^通电时间 *：//p' "$out/nvme-health.utf8")" "$(smart_number 'Power On Hours')" "NVMe power-on"
+want=好; [ "$(($(smart 'Critical Warning')))" = 0 ] || want=失败
+same "$(sed -n 's/^健康状态 *：//p' "$out/nvme-health.utf8")" "$want" "NVMe health"
+echo "NVMe Info and Health logs agree with smartctl"
+if [ -d "$out/screenshots" ]; then
+  mkdir -p screenshots && cp "$out"/screenshots/*.png screenshots/
+  echo "page screenshots from the VM: $PWD/screenshots"
+fi
+# The unattended error scan of the scan disk lists exactly its failed reads.
+succeeded errorscan
+iconv -f GBK -t UTF-8 "$out/scan.txt" | tr -d '\r' > "$out/scan.utf8"
+echo "--- /FUNCTION:ERRORSCAN log of $(disk scan) in the VM:"
+cat "$out/scan.utf8"
+same "$(grep -c '错误在' "$out/scan.utf8")" "${#scan_rows[@]}" "failed reads in the scan log"
+for row in "${scan_rows[@]}"; do
+  grep -qxF "$row" "$out/scan.utf8" || { echo "missing in the scan log: $row"; exit 1; }
+done
+same "$(sed -n 's/^损坏的块：//p' "$out/scan.utf8")" "0.2 %" "damaged share"
 echo "vm_drives: all checks passed"

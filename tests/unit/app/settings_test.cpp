@@ -133,6 +133,7 @@ AppSettings ChangedSettings() {
   s.readColor = 0x00010203;
   s.writeColor = 0x00FFFFFF;
   s.allDisks = 1;
+  s.eraseVerify = 1;
   s.fileSize = 0;
   s.writeDelay = 1000;
   s.testTime = 0.5;
@@ -146,7 +147,7 @@ TEST_F(SettingsTest, SaveAndLoadRoundTrip) {
   SaveSettings(s);
 
   QSettings file(SettingsFilePath(), QSettings::IniFormat);
-  EXPECT_EQ(14, file.allKeys().size()) << file.allKeys().join(", ").toStdString();
+  EXPECT_EQ(15, file.allKeys().size()) << file.allKeys().join(", ").toStdString();
   EXPECT_EQ(500, file.value("TR Time").toInt());
   EXPECT_EQ(0x00123456u, file.value("Temperature Color").toUInt());
 
@@ -161,6 +162,7 @@ TEST_F(SettingsTest, SaveAndLoadRoundTrip) {
   EXPECT_EQ(s.readColor, back.readColor);
   EXPECT_EQ(s.writeColor, back.writeColor);
   EXPECT_EQ(s.allDisks, back.allDisks);
+  EXPECT_EQ(s.eraseVerify, back.eraseVerify);
   EXPECT_EQ(s.fileSize, back.fileSize);
   EXPECT_EQ(s.writeDelay, back.writeDelay);
   EXPECT_DOUBLE_EQ(s.testTime, back.testTime);
@@ -186,6 +188,7 @@ TEST_F(SettingsTest, EachValueIsStoredUnderItsName) {
       {"Read Color", "66051"},
       {"Write Color", "16777215"},
       {"All Disks", "1"},
+      {"Erase Verify", "1"},
   };
   QSettings file(SettingsFilePath(), QSettings::IniFormat);
   for (const auto& [name, text] : stored)

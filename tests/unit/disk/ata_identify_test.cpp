@@ -247,6 +247,11 @@ TEST(IdentifyDrive, CapacitiesBeyondSixtyThreeBitsAreNoAnswer) {
        512},
       {"ten bytes, sectors of no size", 0x1000, 0, false, 0, 0, false, 0, 0},
       {"ten bytes beyond 2^63", 0xFFFFFFFE, 0xFFFFFFFF, false, 0, 0, false, 0, 0},
+      // Sector sizes the transfer buffers cannot be sized by.
+      {"ten bytes, sectors of 1 MiB", 0x1000, 1u << 20, false, 0, 0, false, 0, 0},
+      {"ten bytes, sectors of 520 bytes", 0x1000, 520, false, 0, 0, false, 0, 0},
+      {"sixteen bytes, sectors of 8 KiB", 0xFFFFFFFF, 512, true, 5860533167ull, 8192, true,
+       k2To32, 512},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -285,7 +290,9 @@ TEST(IdentifyDrive, SystemSizeBeyondSixtyThreeBitsIsNoAnswer) {
     DriveRecord r;
     r.handle = disk;
     EXPECT_EQ(c.listed, IdentifyDrive(r));
-    if (c.listed) EXPECT_EQ(c.sizeBytes / 512, r.sectorCount);
+    if (c.listed) {
+      EXPECT_EQ(c.sizeBytes / 512, r.sectorCount);
+    }
   }
 }
 

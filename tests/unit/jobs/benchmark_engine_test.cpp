@@ -165,6 +165,9 @@ TEST_F(BenchmarkEngineTest, SampleEndsAtItsSegmentOrAtTheTimeLimit) {
 // The phase ends early with the buffer already released when its last
 // message arrives.
 void ExpectBufferFreedBeforeLastMessage(const std::vector<Message>& messages, size_t bufferBytes) {
+#ifdef KVX_SANITIZE
+  GTEST_SKIP() << "AddressSanitizer's allocator leaves mallinfo2 at zero";
+#endif
   ASSERT_GE(messages.size(), 2u);
   const Message& sample = messages[messages.size() - 2];
   EXPECT_GE(sample.heapInUse, messages.back().heapInUse + bufferBytes - 4096);
@@ -219,6 +222,9 @@ TEST_F(BenchmarkEngineTest, StopAfterTheLastPollIsStillAnswered) {
 }
 
 TEST_F(BenchmarkEngineTest, AllocationFailureReportsBeforeAnyTransfer) {
+#ifdef KVX_SANITIZE
+  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit in a 512 MB address space";
+#endif
   UseDisk(8, 512, uint64_t{200} * 8 * 2097152);
   context_->blockSize = 2097152;  // a 1 GB buffer, beyond the child's address space
   auto runWithLittleMemory = [&] {

@@ -106,5 +106,44 @@ TEST(HealthReport, WidthsGrowPastNineAndStayNineWithoutRows) {
       HealthReport("M", {}, "n/a", "n/a"));
 }
 
+// The NVMe rows fill the ID, threshold, data and status columns; the
+// verdict takes the colour of its status.
+TEST(HealthView, NvmeRowsAndVerdict) {
+  const struct {
+    const char* what;
+    uint8_t warning;
+    uint8_t used;
+    const char* health;
+    ColorRef color;
+  } cases[] = {
+      {"good", 0, 3, "好", kHealthOkColor},
+      {"worn out", 0, 100, "警告", kHealthWarningColor},
+      {"spare below threshold", kNvmeWarnSpare, 3, "失败", kHealthFailedColor},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes(kNvmeSmartLogSize, 0);
+    bytes[0] = c.warning;
+    bytes[1] = 0x43;  // 323 K
+    bytes[2] = 0x01;
+    bytes[3] = 5;
+    bytes[4] = 10;
+    bytes[5] = c.used;
+    bytes[0x80] = 0x39;  // 1337 power-on hours
+    bytes[0x81] = 0x05;
+    bytes[0x8F] = 0x01;  // and 2^120 more
+    const HealthView view = BuildNvmeHealthView(ParseNvmeSmartLog(bytes.data()));
+    ASSERT_EQ(14u, view.rows.size());
+    EXPECT_EQ((HealthRowTexts{"(01) 综合温度", "", "", "", "50", "好"}), view.rows[1].cells);
+    const HealthRowTexts spare{"(03) 可用备用空间", "", "", "10", "5",
+                               c.warning ? "失败" : "好"};
+    EXPECT_EQ(spare, view.rows[2].cells);
+    EXPECT_EQ(c.used >= 100 ? "警告" : "好", view.rows[3].cells[5]);
+    EXPECT_EQ("1329227995784915872903807060280345913", view.powerOnText);
+    EXPECT_EQ(c.health, view.healthText);
+    EXPECT_EQ(c.color, view.healthColor);
+  }
+}
+
 }  // namespace
 }  // namespace kvx

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/aligned_buffer.h"
+#include "platform/nvme_admin.h"
+#include "tests/integration/loop_device.h"
 #include "tests/fakes/temp_tree.h"
 
 namespace kvx {
@@ -127,6 +129,28 @@ TEST_F(ImageFileTest, AFileTakesNoScsiCommands) {
   inquiry.cdbLength = 17;  // longer than any CDB
   EXPECT_FALSE(disk->ScsiCommand(inquiry));
   EXPECT_EQ(disk->LastError(), EINVAL);
+}
+
+// NVMe admin commands reach only NVMe namespaces: an image file and a loop
+// device are refused before any ioctl, as a disk without them.
+TEST_F(ImageFileTest, OnlyNvmeNamespacesTakeAdminCommands) {
+  test::LoopDevice loop(1 << 20);
+  ASSERT_TRUE(loop.attached());
+  for (const std::string& path : {ImagePath(), loop.device()}) {
+    SCOPED_TRACE(path);
+    auto disk = OpenBlockDevice(path, false);
+    ASSERT_NE(disk, nullptr);
+    std::vector<uint8_t> data(4096, 0xA5);
+    EXPECT_FALSE(disk->NvmeAdmin(NvmeAdminRead::IdentifyController, data.data(), data.size()));
+    EXPECT_EQ(ENOTTY, disk->LastError());
+    EXPECT_EQ(std::vector<uint8_t>(4096, 0xA5), data);
+  }
+  // A buffer of the wrong size is refused before it is sent.
+  std::vector<uint8_t> small(512);
+  EXPECT_EQ(EINVAL, SendNvmeAdminRead(-1, NvmeAdminRead::IdentifyNamespace, small.data(), 512));
+  EXPECT_EQ(EINVAL, SendNvmeAdminRead(-1, NvmeAdminRead::SmartHealthLog, small.data(), 4096));
+  EXPECT_EQ(EINVAL, SendNvmeAdminRead(-1, NvmeAdminRead::SmartHealthLog, nullptr, 512));
+  EXPECT_EQ(EBADF, SendNvmeAdminRead(-1, NvmeAdminRead::SmartHealthLog, small.data(), 512));
 }
 
 }  // namespace

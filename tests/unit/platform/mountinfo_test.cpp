@@ -56,6 +56,32 @@ TEST(MountInfoTest, MountPointIsTheFirstMountOfTheVolumeRoot) {
             "");
 }
 
+// btrfs mounts carry anonymous device numbers; a subvolume mount has the
+// subvolume's path as its root.
+TEST(MountInfoTest, BtrfsVolumesAreFoundByTheirSourceDevice) {
+  const auto mounts = ParseMountInfo(
+      "22 1 254:0 / / rw - ext4 /dev/vda rw\n"
+      "50 22 0:45 /@data /mnt/data rw - btrfs /dev/sdc1 rw,space_cache=v2,subvolid=256,"
+      "subvol=/@data\n"
+      "51 22 0:46 /@data/www /var/www rw - btrfs /dev/sdc2 rw,subvolid=256,subvol=/@data\n"
+      "52 22 0:47 / /mnt/top rw - btrfs /dev/sdc3 rw,subvolid=5,subvol=/\n"
+      "53 22 0:48 /folder /mnt/folder rw - ext4 /dev/sdc4 rw\n");
+  const struct {
+    const char* device;
+    unsigned minor;
+    const char* mountPoint;
+  } cases[] = {
+      {"/dev/sdc1", 33, "/mnt/data"},  // a subvolume
+      {"/dev/sdc2", 34, ""},           // only a folder inside a subvolume
+      {"/dev/sdc3", 35, "/mnt/top"},   // the top level
+      {"/dev/sdc4", 36, ""},           // a bind mount of a folder, named by source
+      {"/dev/sdc9", 41, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MountPointOf(mounts, 8, c.minor, c.device), c.mountPoint) << c.device;
+  }
+}
+
 TEST(MountInfoTest, BackslashWithoutThreeOctalDigitsStaysAsItIs) {
   const auto mounts = ParseMountInfo("1 1 8:1 / /a\\08\\1 rw - ext4 /dev/sda1\\ rw\n");
   ASSERT_EQ(mounts.size(), 1u);

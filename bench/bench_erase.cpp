@@ -1,0 +1,234 @@
+// kvx_bench_erase: the erase's zero fill (one pass, 128-sector writes,
+// flushed at the end) against dd if=/dev/zero bs=64K oflag=direct over the
+// same loop device, on a scratch image this program makes and removes.
+// Each round runs both, the order alternating from round to round, and
+// prints their throughputs and the erase's ratio to dd. The image lies on
+// tmpfs by default, where the pass's closing flush costs nothing, so that
+// the two write loops are compared; needs root for the loop device.
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "jobs/block_partition.h"
+#include "jobs/erase_engine.h"
+#include "jobs/erase_pattern.h"
+#include "jobs/worker_thread.h"
+#include "platform/linux_disk_handle.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Settings {
+  int sizeMiB = 1024;
+  int rounds = 6;
+  std::string dir = "/dev/shm";
+};
+
+// The standard output of a shell command, trailing newlines cut.
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return out;
+  char chunk[256];
+  while (fgets(chunk, sizeof chunk, pipe)) out += chunk;
+  pclose(pipe);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// A scratch image of sizeMiB, its space allocated up front so that no run
+// pays for allocation, on a loop device; both go with the object.
+class ScratchLoop {
+ public:
+  bool Make(const std::string& parent, int sizeMiB) {
+    std::string pattern = parent + "/kvx-bench-erase-XXXXXX";
+    if (!mkdtemp(pattern.data())) return false;
+    dir_ = pattern;
+    const std::string image = dir_ + "/disk.img";
+    const int fd = open(image.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool allocated = posix_fallocate(fd, 0, off_t{sizeMiB} << 20) == 0;
+    close(fd);
+    if (!allocated) return false;
+    device_ = Output("losetup --find --show " + image);
+    return !device_.empty();
+  }
+  ~ScratchLoop() {
+    if (!device_.empty()) std::system(("losetup --detach " + device_).c_str());
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  const std::string& device() const { return device_; }
+
+ private:
+  std::string dir_, device_;
+};
+
+// Wall-clock seconds of a program run without a shell; negative when it failed.
+double TimeProgram(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const Clock::time_point start = Clock::now();
+  const int spawned = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+// The zero fill over the whole device through its exclusive writing
+// handle, on a worker thread as the page runs it; seconds from the open
+// to the end of the pass, negative when it did not finish without an error.
+double TimeErase(const kvx::DriveRecord& record) {
+  const Clock::time_point start = Clock::now();
+  kvx::DriveRecord disk = record;
+  disk.handle = kvx::OpenBlockDevice(record.devicePath, true);
+  if (!disk.handle) return -1;
+  kvx::EraseJob job;
+  job.drive = &disk;
+  job.method = kvx::kEraseZeroFill;
+  job.lastPass = kvx::ErasePasses(job.method);
+  job.blockCount = kvx::BlockPartition(disk.sectorCount).blockCount;
+  int blocks = 0;
+  job.progress = [&](int, int) { blocks += job.state == kvx::kEraseWriting; };
+  int result = 0;
+  kvx::StartWorkerThread([&] { result = kvx::EraseWorker(&job); }).join();
+  disk.handle.reset();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return result == 1 && job.errorCount == 0 && blocks == job.blockCount ? seconds : -1;
+}
+
+struct Spread {
+  double min, median, max;
+};
+
+Spread SpreadOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  return {values.front(), median, values.back()};
+}
+
+int Usage() {
+  fprintf(stderr,
+          "usage: kvx_bench_erase [--size MIB] [--rounds N] [--dir DIR]\n"
+          "  the erase's zero fill against dd if=/dev/zero bs=64K oflag=direct on a loop\n"
+          "  device over a scratch image of MIB (default 1024) in DIR (default /dev/shm),\n"
+          "  N rounds (default 6)\n");
+  return 2;
+}
+
+bool ParseArguments(int argc, char** argv, Settings& settings) {
+  for (int i = 1; i < argc; i += 2) {
+    if (i + 1 == argc) return false;
+    if (std::strcmp(argv[i], "--dir") == 0) {
+      settings.dir = argv[i + 1];
+      continue;
+    }
+    int* value = std::strcmp(argv[i], "--size") == 0     ? &settings.sizeMiB
+                 : std::strcmp(argv[i], "--rounds") == 0 ? &settings.rounds
+                                                         : nullptr;
+    if (!value) return false;
+    char* end = nullptr;
+    const long number = std::strtol(argv[i + 1], &end, 10);
+    if (*argv[i + 1] == '\0' || *end != '\0' || number < 1 || number > 1 << 20) return false;
+    *value = static_cast<int>(number);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings settings;
+  if (!ParseArguments(argc, argv, settings)) return Usage();
+  if (geteuid() != 0) {
+    fprintf(stderr, "kvx_bench_erase: the loop device needs root\n");
+    return 1;
+  }
+  ScratchLoop loop;
+  if (!loop.Make(settings.dir, settings.sizeMiB)) {
+    fprintf(stderr, "kvx_bench_erase: cannot make a %d MiB image in %s on a loop device\n",
+            settings.sizeMiB, settings.dir.c_str());
+    return 1;
+  }
+  int error = 0;
+  kvx::DriveRecord record;
+  record.devicePath = loop.device();
+  const auto probe = kvx::OpenBlockDevice(loop.device(), false, &error);
+  kvx::DeviceProperties properties;
+  if (!probe || !probe->QueryProperties(properties) || properties.logicalBlockSize == 0) {
+    fprintf(stderr, "kvx_bench_erase: cannot open %s: %s\n", loop.device().c_str(),
+            std::strerror(error));
+    return 1;
+  }
+  record.bytesPerSector = properties.logicalBlockSize;
+  record.sectorCount = properties.sizeBytes / properties.logicalBlockSize;
+  const kvx::BlockLayout layout = kvx::BlockPartition(record.sectorCount);
+  const double mib = static_cast<double>(properties.sizeBytes) / (1 << 20);
+  const std::vector<std::string> dd = {"dd", "if=/dev/zero", "of=" + loop.device(), "bs=64K",
+                                       "oflag=direct",
+                                       "count=" + std::to_string(properties.sizeBytes >> 16)};
+
+  printf("device %s over a %d MiB image in %s: %d blocks of %llu sectors (last %llu), "
+         "writes of %d sectors\n",
+         loop.device().c_str(), settings.sizeMiB, settings.dir.c_str(), layout.blockCount,
+         static_cast<unsigned long long>(layout.blockSectors),
+         static_cast<unsigned long long>(layout.blockSectors + layout.remainder),
+         kvx::kChunkSectors);
+  // An untimed run of each first, so that no timed one is the first to
+  // touch the image.
+  if (TimeErase(record) < 0 || TimeProgram(dd) < 0) {
+    fprintf(stderr, "kvx_bench_erase: the warm-up runs failed on %s\n", loop.device().c_str());
+    return 1;
+  }
+  printf("MB/s\nround  first   erase     dd        erase/dd\n");
+  std::vector<double> eraseRates, ddRates, ratios;
+  for (int round = 1; round <= settings.rounds; ++round) {
+    const bool eraseFirst = round % 2 == 1;
+    double erase = 0, direct = 0;
+    for (int k = 0; k < 2; ++k) {
+      if ((k == 0) == eraseFirst)
+        erase = TimeErase(record);
+      else
+        direct = TimeProgram(dd);
+    }
+    if (erase < 0 || direct < 0) {
+      fprintf(stderr, "\n%s failed on %s\n", erase < 0 ? "the erase" : "dd", loop.device().c_str());
+      return 1;
+    }
+    eraseRates.push_back(mib / erase);
+    ddRates.push_back(mib / direct);
+    ratios.push_back(eraseRates.back() / ddRates.back());
+    printf("%5d  %-6s  %8.0f  %8.0f  %8.3f\n", round, eraseFirst ? "erase" : "dd",
+           eraseRates.back(), ddRates.back(), ratios.back());
+    fflush(stdout);
+  }
+  const Spread s = SpreadOf(ratios);
+  printf("median MB/s: erase %.0f, dd %.0f; erase/dd over %d rounds: min %.3f, median %.3f, "
+         "max %.3f\n",
+         SpreadOf(eraseRates).median, SpreadOf(ddRates).median, settings.rounds, s.min, s.median,
+         s.max);
+  printf("  (above 1: the erase writes faster)\n");
+  return 0;
+}

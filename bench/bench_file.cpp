@@ -1,0 +1,255 @@
+// kvx_bench_file: the file benchmark's fifteen transfer sizes against fio
+// on the same ext4 volume, which it makes on a loop device of its own over
+// a scratch image: fio writes with direct=1 and sync=1 (O_DIRECT |
+// O_DSYNC, as the engine opens its file) and reads with direct=1, one
+// transfer at a time (psync), sequentially over a file of the same size,
+// for the same time per size. fio's file is written whole before it is
+// measured, as the engine prepares its own: reads of a file that was only
+// allocated would find no data to move. fio's sync=1 opens O_SYNC, which
+// also commits the timestamps of every write; its sync=dsync (the
+// engine's O_DSYNC) is measured beside it. Each round runs both tools in
+// turn, the order alternating from round to round; the ratios are printed
+// per size.
+// Needs root (losetup, mkfs.ext4, mount) and fio.
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "jobs/file_bench_engine.h"
+#include "jobs/file_bench_report.h"
+#include "platform/test_file.h"
+
+namespace {
+
+using kvx::kFileBenchSizes;
+using Rates = std::array<double, kFileBenchSizes>;
+
+struct FioRates {
+  Rates write{};       // sync=1
+  Rates writeDsync{};  // sync=dsync
+  Rates read{};
+};
+
+struct Options {
+  int fileSizeIndex = 11;  // 64 MB, the page's default
+  double seconds = 1.0;
+  int rounds = 2;
+  uint64_t imageMiB = 1024;
+};
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
+    if (pclose(pipe) != 0) out.clear();
+  }
+  return out;
+}
+
+bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// A scratch image, its loop device and the ext4 volume mounted from it;
+// all undone when it goes.
+class ScratchVolume {
+ public:
+  explicit ScratchVolume(uint64_t mib) {
+    char pattern[] = "/tmp/kvx-bench-file-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    dir_ = pattern;
+    const std::string image = dir_ + "/volume.img";
+    if (!Run("truncate -s " + std::to_string(mib) + "M " + image)) return;
+    // Direct I/O on the image keeps the host's cache from answering for the
+    // volume where the image's filesystem allows it.
+    std::string device = Output("losetup --find --show --direct-io=on " + image);
+    if (device.empty()) device = Output("losetup --find --show " + image);
+    while (!device.empty() && device.back() == '\n') device.pop_back();
+    if (device.empty()) return;
+    device_ = device;
+    mount_ = dir_ + "/mnt";
+    if (!Run("mkfs.ext4 -q -F -m 0 " + device_) || !Run("mkdir " + mount_) ||
+        !Run("mount " + device_ + " " + mount_)) {
+      mount_.clear();
+      return;
+    }
+    mounted_ = true;
+  }
+  ~ScratchVolume() {
+    if (mounted_) Run("umount " + mount_);
+    if (!device_.empty()) Run("losetup -d " + device_);
+    if (!dir_.empty()) Run("rm -rf " + dir_);
+  }
+  bool ready() const { return mounted_; }
+  const std::string& folder() const { return mount_; }
+  const std::string& device() const { return device_; }
+
+ private:
+  std::string dir_;
+  std::string device_;
+  std::string mount_;
+  bool mounted_ = false;
+};
+
+// Our engine over every size: write and read KB/s.
+bool Ours(const Options& options, const std::string& folder, Rates& write, Rates& read) {
+  kvx::LinuxTestFolder files;
+  kvx::FileBenchJob job;
+  job.folder = folder;
+  job.fileSizeBytes = kvx::FileBenchFileBytes(options.fileSizeIndex);
+  job.minimumSeconds = options.seconds;
+  job.files = &files;
+  if (kvx::FileBenchWorker(&job) != kvx::kStateCompleted) return false;
+  for (int k = 0; k < kFileBenchSizes; ++k) {
+    write[k] = static_cast<double>(job.writeKBps[k]);
+    read[k] = static_cast<double>(job.readKBps[k]);
+  }
+  return true;
+}
+
+// fio's file for size k: the run's size, or the transfer where that is
+// larger (fio refuses a block beyond its file; the engine's file grows to
+// it and moves one block a round at its start).
+int64_t FioFileBytes(const Options& options, int k) {
+  return std::max(kvx::FileBenchFileBytes(options.fileSizeIndex), kvx::FileBenchTransferBytes(k));
+}
+
+// Writes fio's file whole, untimed.
+bool FioLayout(const std::string& folder, int64_t size) {
+  return Run("rm -f " + folder + "/fio.dat") &&
+         Run("fio --name=layout --ioengine=psync --direct=1 --rw=write --bs=1M --fallocate=none"
+             " --filename=" + folder + "/fio.dat --size=" + std::to_string(size));
+}
+
+// fio's KB/s for one size and direction (sync "1" or "dsync" for a write,
+// "" for a read); 0 when it failed.
+double Fio(const Options& options, const std::string& folder, int k, const std::string& sync) {
+  const bool write = !sync.empty();
+  const int64_t length = kvx::FileBenchTransferBytes(k);
+  char runtime[32];
+  snprintf(runtime, sizeof runtime, "%.3f", options.seconds);
+  const std::string command = "fio --output-format=json --name=kvx --ioengine=psync --iodepth=1 --direct=1"
+                              " --fallocate=none" +
+                              (write ? " --rw=write --sync=" + sync : std::string(" --rw=read")) +
+                              " --filename=" + folder + "/fio.dat --size=" + std::to_string(FioFileBytes(options, k)) +
+                              " --bs=" + std::to_string(length) + " --time_based --runtime=" + runtime +
+                              "s --invalidate=1 2>/dev/null";
+  const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(Output(command)));
+  const QJsonArray jobs = json.object().value(QStringLiteral("jobs")).toArray();
+  if (jobs.isEmpty()) return 0;
+  const QJsonObject side = jobs.first().toObject().value(write ? QStringLiteral("write") : QStringLiteral("read")).toObject();
+  return side.value(QStringLiteral("bw_bytes")).toDouble() / 1024;
+}
+
+bool FioAll(const Options& options, const std::string& folder, FioRates& rates) {
+  int64_t laidOut = 0;
+  for (int k = 0; k < kFileBenchSizes; ++k) {
+    if (FioFileBytes(options, k) != laidOut) {
+      laidOut = FioFileBytes(options, k);
+      if (!FioLayout(folder, laidOut)) return false;
+    }
+    rates.write[k] = Fio(options, folder, k, "1");
+    rates.writeDsync[k] = Fio(options, folder, k, "dsync");
+    rates.read[k] = Fio(options, folder, k, "");
+    if (rates.write[k] <= 0 || rates.writeDsync[k] <= 0 || rates.read[k] <= 0) return false;
+  }
+  Run("rm -f " + folder + "/fio.dat");
+  return true;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (!value) return false;
+    if (arg == "--file-size-index") {
+      options.fileSizeIndex = atoi(value);
+    } else if (arg == "--seconds") {
+      options.seconds = atof(value);
+    } else if (arg == "--rounds") {
+      options.rounds = atoi(value);
+    } else if (arg == "--image-mib") {
+      options.imageMiB = strtoull(value, nullptr, 10);
+    } else {
+      return false;
+    }
+    ++i;
+  }
+  const int64_t fileBytes = kvx::FileBenchFileBytes(std::clamp(options.fileSizeIndex, 0, 14));
+  return options.fileSizeIndex >= 0 && options.fileSizeIndex < kvx::kFileSizeChoices && options.seconds > 0 &&
+         options.rounds > 0 && options.imageMiB * 1024 * 1024 > static_cast<uint64_t>(2 * kvx::FileBenchSpaceNeeded(fileBytes));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    fprintf(stderr,
+            "usage: kvx_bench_file [--file-size-index 0..14] [--seconds S] [--rounds N] [--image-mib M]\n"
+            "  the file benchmark against fio on an ext4 loop volume it makes (root)\n");
+    return 2;
+  }
+  if (geteuid() != 0) {
+    fprintf(stderr, "kvx_bench_file: needs root for losetup, mkfs.ext4 and mount\n");
+    return 1;
+  }
+  if (!Run("fio --version")) {
+    fprintf(stderr, "kvx_bench_file: fio is not installed\n");
+    return 1;
+  }
+  ScratchVolume volume(options.imageMiB);
+  if (!volume.ready()) {
+    fprintf(stderr, "kvx_bench_file: could not make an ext4 volume on a loop device\n");
+    return 1;
+  }
+  printf("ext4 on %s (%llu MiB image), test file %s, %.2f s per size and direction, %d rounds\n",
+         volume.device().c_str(), static_cast<unsigned long long>(options.imageMiB),
+         kvx::FileSizeItemText(options.fileSizeIndex).c_str(), options.seconds, options.rounds);
+  printf("fio: psync, iodepth 1, direct=1; writes sync=1; sequential over a file of the same size\n");
+
+  Rates oursWrite{}, oursRead{};
+  FioRates fio;
+  for (int round = 0; round < options.rounds; ++round) {
+    Rates ow, orr;
+    FioRates f;
+    const bool oursFirst = round % 2 == 0;
+    bool ok = true;
+    for (int turn = 0; turn < 2 && ok; ++turn) {
+      ok = (turn == 0) == oursFirst ? Ours(options, volume.folder(), ow, orr)
+                                    : FioAll(options, volume.folder(), f);
+    }
+    if (!ok) {
+      fprintf(stderr, "kvx_bench_file: round %d failed (%s)\n", round + 1, strerror(errno));
+      return 1;
+    }
+    for (int k = 0; k < kFileBenchSizes; ++k) {
+      oursWrite[k] += ow[k] / options.rounds;
+      oursRead[k] += orr[k] / options.rounds;
+      fio.write[k] += f.write[k] / options.rounds;
+      fio.writeDsync[k] += f.writeDsync[k] / options.rounds;
+      fio.read[k] += f.read[k] / options.rounds;
+    }
+  }
+
+  printf("\nKB/s, mean of the rounds; ratio = korvex / fio\n");
+  printf("%8s  %10s %10s %6s %10s %6s   %10s %10s %6s\n", "block", "write kvx", "fio sync=1", "ratio",
+         "fio dsync", "ratio", "read kvx", "read fio", "ratio");
+  for (int k = 0; k < kFileBenchSizes; ++k) {
+    const std::string size = k == 0 ? "0.5 KB" : std::to_string(kvx::FileBenchTransferBytes(k) / 1024) + " KB";
+    printf("%8s  %10.0f %10.0f %6.2f %10.0f %6.2f   %10.0f %10.0f %6.2f\n", size.c_str(), oursWrite[k],
+           fio.write[k], oursWrite[k] / fio.write[k], fio.writeDsync[k], oursWrite[k] / fio.writeDsync[k],
+           oursRead[k], fio.read[k], oursRead[k] / fio.read[k]);
+  }
+  return 0;
+}

@@ -1,0 +1,77 @@
+#include "jobs/erase_report.h"
+
+#include "text/number_text.h"
+#include "text/report_text.h"
+
+namespace kvx {
+
+namespace {
+
+// The labels line up in GBK bytes as the report defines them: four
+// blanks and a full-width colon, three blanks and an ASCII colon; the
+// verification's label lines up with the first.
+constexpr const char* kErasedLabel = "删除的数据    ：";
+constexpr const char* kElapsedLabel = "已过去的时间   : ";
+constexpr const char* kVerifyLabel = "校验结果      ：";
+constexpr uint64_t kGigabyteFromMiB = 1024;
+
+}  // namespace
+
+std::string ErasePositionText(uint64_t sector, uint32_t bytesPerSector) {
+  const uint64_t mib = SectorMiB(sector, bytesPerSector);
+  if (mib < kGigabyteFromMiB) return std::to_string(mib) + " MB";
+  return std::to_string(mib / 1024) + " GB";
+}
+
+std::string EraseSpeedText(int32_t kbps) { return FixedText(kbps / 1024.0, 1) + " MB/s"; }
+
+std::string PassText(int32_t pass, int32_t lastPass) {
+  return std::to_string(pass) + "/" + std::to_string(lastPass);
+}
+
+std::string PercentText(int64_t percent) { return std::to_string(percent) + " %"; }
+
+int64_t PassProgress(uint64_t position, uint64_t sectorCount) {
+  if (sectorCount == 0) return 0;
+  return static_cast<int64_t>(static_cast<unsigned __int128>(position) * 100 / sectorCount);
+}
+
+int64_t RunProgress(int32_t stepsDone, int32_t steps, int64_t passProgress) {
+  if (steps <= 0) return 0;
+  return int64_t{stepsDone} * 100 / steps + passProgress / steps;
+}
+
+std::string EraseLogTime(const std::tm& local) {
+  char text[16];
+  return std::string(text, std::strftime(text, sizeof text, "[%H:%M:%S]", &local));
+}
+
+std::string EraseStartMessage(const std::string& methodName) {
+  return "开始 " + methodName + " 删除";
+}
+
+std::string PassStartMessage(int32_t pass) { return "通过 " + std::to_string(pass); }
+
+std::string PassErrorsMessage(int32_t errors) { return "错误：" + std::to_string(errors); }
+
+std::string PassTimeMessage(int64_t seconds) { return "时间：" + ElapsedText(seconds); }
+
+std::string TotalTimeMessage(int64_t seconds) { return "全部时间：" + ElapsedText(seconds); }
+
+std::string VerifyStartMessage() { return "开始校验"; }
+
+std::string VerifyResultMessage(int32_t verifyErrors) {
+  return verifyErrors == 0 ? "校验通过" : "校验错误：" + std::to_string(verifyErrors);
+}
+
+std::string EraseReport(const std::string& model, const EraseTexts& texts,
+                        const std::string& verifyText, const std::vector<EraseLogRow>& rows) {
+  std::string report = ReportTitle(model, "删除");
+  AppendReportLine(report, {kErasedLabel, texts.position});
+  AppendReportLine(report, {kElapsedLabel, texts.elapsed});
+  if (!verifyText.empty()) AppendReportLine(report, {kVerifyLabel, verifyText});
+  for (const EraseLogRow& row : rows) AppendReportLine(report, {row.time, "  ", row.message});
+  return report;
+}
+
+}  // namespace kvx

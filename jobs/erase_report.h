@@ -1,0 +1,68 @@
+// The Erase page's texts: its values, the messages of its log, and its
+// text report, built from the same texts the page shows.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "jobs/error_scan_report.h"  // ElapsedText and SectorMiB, shared by both surface runs
+
+namespace kvx {
+
+// The six values as the page shows them; "-" and "0 %" before a run.
+struct EraseTexts {
+  std::string speed = "-";
+  std::string position = "-";
+  std::string errors = "-";
+  std::string elapsed = "-";
+  std::string passProgress = "0 %";
+  std::string runProgress = "0 %";
+};
+
+// The log's icons: the index into its image list.
+enum EraseLogIcon : int { kLogInformation = 0, kLogWarning = 1, kLogError = 2, kLogNoIcon = 3 };
+
+struct EraseLogRow {
+  std::string time;     // EraseLogTime
+  std::string message;
+  int icon = kLogNoIcon;
+};
+
+// "%d MB" of the position reached, from 1 GiB on "%d GB", in the disk's
+// own sector size.
+std::string ErasePositionText(uint64_t sector, uint32_t bytesPerSector);
+// "%.1f MB/s" of a speed in KB/s.
+std::string EraseSpeedText(int32_t kbps);
+// "%d/%d" of the pass and the method's last pass.
+std::string PassText(int32_t pass, int32_t lastPass);
+// "%d %" of a percentage.
+std::string PercentText(int64_t percent);
+
+// The pass's progress in whole percent: position × 100 / sectorCount.
+int64_t PassProgress(uint64_t position, uint64_t sectorCount);
+// The run's progress in whole percent when stepsDone of steps (passes,
+// and the read-back when the run verifies) are done and the current one
+// stands at passProgress: stepsDone × 100 / steps + passProgress / steps.
+int64_t RunProgress(int32_t stepsDone, int32_t steps, int64_t passProgress);
+
+// The log's time column: "[%H:%M:%S]" of a local time.
+std::string EraseLogTime(const std::tm& local);
+// The log's messages.
+std::string EraseStartMessage(const std::string& methodName);  // "开始 %s 删除"
+std::string PassStartMessage(int32_t pass);                    // "通过 %d"
+std::string PassErrorsMessage(int32_t errors);                 // "错误：%d"
+std::string PassTimeMessage(int64_t seconds);                  // "时间：%d:%02d"
+std::string TotalTimeMessage(int64_t seconds);                 // "全部时间：%d:%02d"
+std::string VerifyStartMessage();                              // "开始校验"
+// "校验通过" when every block matched, else "校验错误：%d" of the blocks that did not.
+std::string VerifyResultMessage(int32_t verifyErrors);
+
+// The report: a title naming the disk, the erased data and the elapsed
+// time, the verification's result when the last run verified (verifyText
+// not empty), then one line per log row; every line ends in CR LF.
+std::string EraseReport(const std::string& model, const EraseTexts& texts,
+                        const std::string& verifyText, const std::vector<EraseLogRow>& rows);
+
+}  // namespace kvx

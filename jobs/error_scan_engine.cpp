@@ -1,0 +1,130 @@
+#include "jobs/error_scan_engine.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "disk/disk_device.h"
+#include "disk/stopwatch.h"
+#include "platform/aligned_buffer.h"
+
+namespace kvx {
+
+namespace {
+
+void Send(ErrorScanJob* job, int code, int detail) {
+  if (job->progress) job->progress(code, detail);
+}
+
+// Ends the scan in finalState and reports it; a stop that arrived after
+// the last poll is kept, so the page never sees a stopped run end twice.
+// Whether the scan ended in finalState.
+bool EndScan(ErrorScanJob* job, int finalState) {
+  int expected = kStateRunning;
+  const bool ended = job->state.compare_exchange_strong(expected, finalState);
+  Send(job, 0, 0);
+  return ended;
+}
+
+// Reads of one disk that seek only where the file pointer does not already
+// stand, so that a pass over consecutive sectors costs one call a read.
+class SectorReader {
+ public:
+  SectorReader(DiskHandle* disk, int32_t sectorSize) : disk_(disk), sectorSize_(sectorSize) {}
+
+  // Whether all count sectors at sector were read: a read that moved
+  // fewer bytes than asked stopped at a sector it could not read.
+  bool ReadWhole(uint64_t sector, int32_t count, void* buffer) {
+    const bool positioned = standsAt_ == sector;
+    standsAt_ = kUnknown;
+    if (!positioned && !SeekSector(disk_, sector, sectorSize_)) return false;
+    if (ReadSectorsMoved(disk_, count, sectorSize_, buffer) != int64_t{count} * sectorSize_)
+      return false;
+    standsAt_ = sector + static_cast<uint64_t>(count);
+    return true;
+  }
+
+ private:
+  DiskHandle* disk_;
+  int32_t sectorSize_;
+  // No sector has a byte offset this large, so it stands for "unknown",
+  // as the pointer is after a failed read.
+  static constexpr uint64_t kUnknown = std::numeric_limits<uint64_t>::max();
+  uint64_t standsAt_ = kUnknown;
+};
+
+// KB/s for bytes in seconds, clamped to the field; a time too short for
+// the clock gives the largest rate, never a wrap.
+int32_t SpeedKBps(uint64_t bytes, double seconds) {
+  const double rate = static_cast<double>(bytes) / 1024.0 / seconds;
+  if (!(rate > 0)) return 0;
+  if (rate >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(rate);
+}
+
+}  // namespace
+
+int ErrorScanWorker(ErrorScanJob* job) {
+  // The page has set the state; a stop it asked for before this thread
+  // ran must stand.
+  int idle = kStateIdle;
+  job->state.compare_exchange_strong(idle, kStateRunning);
+  const DriveRecord* drive = job->drive;
+  const int32_t blockCount = job->blockCount;
+  DiskHandle* disk = drive ? drive->handle.get() : nullptr;
+  const uint64_t sectorCount = drive ? drive->sectorCount : 0;
+  const int32_t sectorSize = drive ? static_cast<int32_t>(drive->bytesPerSector) : 0;
+  if (!disk || blockCount <= 0 || sectorSize <= 0 ||
+      sectorCount < static_cast<uint64_t>(blockCount)) {
+    EndScan(job, kStateFailed);
+    return 0;
+  }
+  AlignedBuffer buffer(static_cast<size_t>(kChunkSectors) * static_cast<size_t>(sectorSize));
+  if (!buffer.valid()) {
+    EndScan(job, kStateFailed);
+    return 0;
+  }
+
+  SectorReader reader(disk, sectorSize);
+  const uint64_t blockSectors = sectorCount / static_cast<uint64_t>(blockCount);
+  const uint64_t remainder = sectorCount % static_cast<uint64_t>(blockCount);
+  job->position = 0;
+  StopwatchInit();
+
+  for (int32_t i = 0; i < blockCount; ++i) {
+    const uint64_t start = static_cast<uint64_t>(i) * blockSectors;
+    const uint64_t length = blockSectors + (i == blockCount - 1 ? remainder : 0);
+    const uint64_t half = length / 2;
+    const uint64_t reads = job->quick ? 2 : (length + kChunkSectors - 1) / kChunkSectors;
+    job->position = start;
+    bool damaged = false;
+    uint64_t sectorsRead = 0;
+    StopwatchStart();
+    for (uint64_t k = 0; k < reads; ++k) {
+      // No read leaves its block (the quick ones neither), so a block is
+      // damaged only by a sector it holds and no read passes the disk's end.
+      const int32_t count = static_cast<int32_t>(
+          std::min<uint64_t>(start + length - job->position, kChunkSectors));
+      const bool ok = reader.ReadWhole(job->position, count, buffer.data());
+      if (!ok) {
+        Send(job, kScanReadFailed, 0);
+        ++job->damagedCount;
+        damaged = true;
+      }
+      if (job->state.load() == kStateStopRequested) {
+        buffer.reset();
+        Send(job, 0, 0);
+        return 0;
+      }
+      if (!ok) break;
+      sectorsRead += static_cast<uint64_t>(count);
+      job->position += job->quick ? half : static_cast<uint64_t>(count);
+    }
+    job->speedKBps = SpeedKBps(sectorsRead * static_cast<uint64_t>(sectorSize), StopwatchElapsed());
+    Send(job, i, damaged ? 1 : 0);
+  }
+
+  buffer.reset();
+  return EndScan(job, kStateCompleted) ? 1 : 0;
+}
+
+}  // namespace kvx

@@ -1,0 +1,28 @@
+// The Folder Usage page's texts and colours, as pure functions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kvx {
+
+// "0", "%.0f 字节" below 1,024, else KB, MB or GB with two, one or no decimals.
+std::string FolderSizeText(uint64_t bytes);
+
+// The row tint of a folder of that many bytes (COLORREF 0x00BBGGRR): light
+// green at 0, light yellow at 1,000,000,000, light pink from about 97 GB.
+uint32_t FolderRowColor(uint64_t bytes);
+
+// Bytes found per 1,000 of the bytes in use, at most 999 while the walk
+// runs; 0 when nothing in use could be measured.
+int32_t FolderShare(uint64_t foundBytes, uint64_t usedBytes);
+
+// "%s，%d 个文件，%d 个文件夹" with the size text of the bytes.
+std::string FolderStatusText(uint64_t bytes, int64_t files, int64_t folders);
+
+// A file name as the tree shows it: bytes that are not valid UTF-8 and
+// control characters (a newline would break the report's lines) as \xNN.
+std::string VisibleName(std::string_view raw);
+
+}  // namespace kvx

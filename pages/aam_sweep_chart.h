@@ -1,0 +1,44 @@
+// The AAM page's sweep chart: the average access time of each level the
+// sweep measured, from 128 on the left to 254 on the right.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+
+#include <vector>
+
+#include "jobs/aam_texts.h"
+#include "jobs/chart_scale.h"
+
+namespace kvx {
+
+class CAamSweepChart : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CAamSweepChart(QWidget* parent = nullptr);
+
+  // Draws the chart afresh for these points and shows it.
+  void SetPoints(const std::vector<AamSweepPoint>& points);
+
+  // What the last draw computed.
+  int scaleMaxMs() const { return scaleMaxMs_; }
+  PlotArea plot() const { return plot_; }
+  const QImage& picture() const { return picture_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Draw();
+
+  std::vector<AamSweepPoint> points_;
+  QImage picture_;
+  QFont labelFont_;
+  PlotArea plot_;
+  int scaleMaxMs_ = 0;
+};
+
+}  // namespace kvx

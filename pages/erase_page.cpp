@@ -1,0 +1,406 @@
+#include "pages/erase_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSvgRenderer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+#include "jobs/block_map_layout.h"
+#include "jobs/block_partition.h"
+#include "jobs/erase_pattern.h"
+#include "pages/block_map.h"
+#include "pages/write_warning_dialog.h"
+#include "ui/app_settings.h"
+#include "ui/dialog_layout.h"
+#include "ui/message_box.h"
+
+namespace kvx {
+
+namespace {
+
+// Template 163, dialog units.
+constexpr ControlRect kPageRect{0, 0, 357, 210};
+constexpr ControlRect kMapRect{0, 0, 274, 174};           // 1008
+constexpr ControlRect kLogRect{0, 176, 275, 33};          // 1017
+constexpr ControlRect kStartRect{293, 6, 50, 14};         // 1005
+constexpr ControlRect kMethodRect{281, 25, 74, 127};      // 1126, with its drop-down
+// On the pass group's frame, under the method list, like a caption.
+constexpr ControlRect kVerifyRect{285, 37, 30, 9};
+constexpr ControlRect kPassGroupRect{281, 40, 74, 79};    // 1090
+constexpr ControlRect kPassLabelRect{287, 46, 38, 8};     // 1167
+constexpr ControlRect kPassValueRect{327, 46, 24, 8};     // 1127
+constexpr ControlRect kTrackbarRect{285, 58, 66, 20};     // 1128
+constexpr ControlRect kFirstPassRect{285, 82, 12, 8};     // 1129
+constexpr ControlRect kLastPassRect{338, 81, 13, 8};      // 1130
+constexpr ControlRect kPassBarRect{285, 104, 66, 9};      // 1131
+constexpr ControlRect kFiguresGroupRect{281, 118, 74, 91};  // 1089
+constexpr ControlRect kRunBarRect{285, 195, 66, 9};       // 1132
+// The values end at the groups' inner right edge.
+constexpr int kValueRight = 351;
+constexpr int kTextHeight = 8;
+
+struct Figure {
+  const char* label;
+  int labelLeft, labelTop;
+  int valueLeft, valueTop;
+  std::string EraseTexts::*text;
+};
+// The six bold values: speed 1047, position 1048, errors 1049, elapsed
+// 1133, pass progress 1134, run progress 1135, with their labels.
+const Figure kFigures[] = {
+    {"速度：", 285, 128, 309, 128, &EraseTexts::speed},
+    {"位置：", 285, 142, 318, 142, &EraseTexts::position},
+    {"错误：", 285, 156, 327, 156, &EraseTexts::errors},
+    {"过去：", 285, 170, 328, 170, &EraseTexts::elapsed},
+    {"进度：", 285, 92, 327, 92, &EraseTexts::passProgress},
+    {"进度：", 285, 185, 327, 185, &EraseTexts::runProgress},
+};
+
+constexpr int kTimeColumnWidth = 70;
+constexpr int kMessageColumnWidth = 320;
+constexpr int kLogIconPixels = 12;
+const char* const kLogIconFiles[] = {":/icons/info.svg", ":/icons/warning.svg", ":/icons/error.svg"};
+
+const QString kStartText = QStringLiteral("开始");
+const QString kStopText = QStringLiteral("停止");
+const QString kEmptyDiskText = QStringLiteral("磁盘为空，无法删除！");
+const QString kNotStartedText = QStringLiteral("无法分配删除缓冲区，删除未开始！");
+
+QFont BoldDialogFont() {
+  QFont font = DialogFont();
+  font.setBold(true);
+  return font;
+}
+
+// The log icon of that index; the one past the pictures is empty, so
+// that its row's text still lines up with the others.
+QIcon LogIcon(size_t index) {
+  QPixmap pixmap(kLogIconPixels, kLogIconPixels);
+  pixmap.fill(Qt::transparent);
+  if (index < std::size(kLogIconFiles)) {
+    QSvgRenderer renderer(QString::fromUtf8(kLogIconFiles[index]));
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+  }
+  return QIcon(pixmap);
+}
+
+int64_t SecondsSince(std::chrono::steady_clock::time_point tick) {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - tick)
+      .count();
+}
+
+}  // namespace
+
+CDestroyer::CDestroyer(ShellState& shell, uint32_t resizeBit, QWidget* parent)
+    : CDiskPage(shell, resizeBit, parent) {
+  Place(this, kPageRect);
+
+  // Created in the template's order, so later controls lie above the frames.
+  map_ = new CBlockMap(this);
+  Place(map_, kMapRect);
+
+  log_ = new QTreeWidget(this);
+  log_->setColumnCount(2);
+  log_->setHeaderHidden(true);
+  log_->setRootIsDecorated(false);
+  log_->setItemsExpandable(false);
+  log_->setUniformRowHeights(true);
+  log_->setAllColumnsShowFocus(true);
+  log_->setSelectionMode(QAbstractItemView::SingleSelection);
+  log_->setIconSize(QSize(kLogIconPixels, kLogIconPixels));
+  log_->header()->setStretchLastSection(false);
+  log_->setColumnWidth(1, kMessageColumnWidth);
+  Place(log_, kLogRect);
+  for (size_t k = 0; k < logIcons_.size(); ++k) logIcons_[k] = LogIcon(k);
+  // The 70 pixels were meant for a narrower font: the time column is as
+  // wide as a time beside an icon needs, if that is more.
+  auto* probe = new QTreeWidgetItem(log_, {QStringLiteral("[00:00:00]")});
+  probe->setIcon(0, logIcons_[kLogInformation]);
+  log_->resizeColumnToContents(0);
+  log_->setColumnWidth(0, std::max(log_->columnWidth(0), kTimeColumnWidth));
+  delete probe;
+
+  start_ = new QPushButton(kStartText, this);
+  start_->setEnabled(false);
+  Place(start_, kStartRect);
+  method_ = new QComboBox(this);
+  for (const EraseMethodRow& row : kEraseMethods) method_->addItem(QString::fromUtf8(row.name));
+  Place(method_, kMethodRect);
+  // A drop-down list's closed height is one line.
+  method_->resize(method_->width(), method_->sizeHint().height());
+  auto* passGroup = new QGroupBox(this);
+  Place(passGroup, kPassGroupRect);
+  verify_ = new QCheckBox(QStringLiteral("校验"), this);
+  verify_->setAutoFillBackground(true);
+  Place(verify_, kVerifyRect);
+  auto* passLabel = new QLabel(QStringLiteral("通过："), this);
+  Place(passLabel, kPassLabelRect);
+  passValue_ = new QLabel(this);
+  Place(passValue_, kPassValueRect);
+  trackbar_ = new QSlider(Qt::Horizontal, this);
+  trackbar_->setTickPosition(QSlider::TicksBelow);
+  trackbar_->setTickInterval(1);
+  trackbar_->setPageStep(1);
+  Place(trackbar_, kTrackbarRect);
+  auto* firstPassLabel = new QLabel(QStringLiteral("1"), this);
+  Place(firstPassLabel, kFirstPassRect);
+  lastPassLabel_ = new QLabel(this);
+  Place(lastPassLabel_, kLastPassRect);
+  passBar_ = new QProgressBar(this);
+  passBar_->setTextVisible(false);
+  Place(passBar_, kPassBarRect);
+  auto* figuresGroup = new QGroupBox(this);
+  Place(figuresGroup, kFiguresGroupRect);
+  runBar_ = new QProgressBar(this);
+  runBar_->setTextVisible(false);
+  Place(runBar_, kRunBarRect);
+  rightColumn_ = {start_,   method_,        passGroup,      verify_, passLabel, passValue_,
+                  trackbar_, firstPassLabel, lastPassLabel_, passBar_, figuresGroup, runBar_};
+
+  const QFont bold = BoldDialogFont();
+  for (size_t k = 0; k < std::size(kFigures); ++k) {
+    const Figure& f = kFigures[k];
+    auto* label = new QLabel(QString::fromUtf8(f.label), this);
+    Place(label, {f.labelLeft, f.labelTop, f.valueLeft - f.labelLeft, kTextHeight});
+    auto* value = new QLabel(this);
+    value->setFont(bold);
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Place(value, {f.valueLeft, f.valueTop, kValueRight - f.valueLeft, kTextHeight});
+    values_[k] = value;
+    rightColumn_.push_back(label);
+    rightColumn_.push_back(value);
+  }
+
+  // The worker waits until the page has handled each report, as the page
+  // reads the record only then.
+  job_.progress = host_.Bridge([this](int code, int detail) { OnProgress(code, detail); });
+  // The run's writing handle is closed once no worker uses it.
+  host_.SetOnWorkersGone([this] { runDisk_.handle.reset(); });
+
+  connect(start_, &QPushButton::clicked, this, &CDestroyer::StartRun);
+  connect(method_, &QComboBox::currentIndexChanged, this, &CDestroyer::ChooseMethod);
+  connect(trackbar_, &QSlider::valueChanged, this, &CDestroyer::ChoosePass);
+  connect(verify_, &QCheckBox::toggled, this, [this](bool on) {
+    if (settings_) settings_->eraseVerify = on ? 1 : 0;
+  });
+  PushTexts();
+  ChooseMethod(0);
+}
+
+CDestroyer::~CDestroyer() { CloseRun(); }
+
+void CDestroyer::CloseRun() {
+  host_.Close();
+  runDisk_.handle.reset();
+}
+
+void CDestroyer::HandDisk(DriveRecord* disk, AppSettings* settings) {
+  disk_ = disk;
+  settings_ = settings;
+  if (settings_ && !host_.running()) verify_->setChecked(settings_->eraseVerify != 0);
+  start_->setEnabled(true);
+}
+
+void CDestroyer::AppendReport(std::string& report) {
+  report += EraseReport(disk_ ? disk_->model : std::string(), texts_, verifyText_, rows_);
+}
+
+void CDestroyer::StartRun() {
+  if (host_.running()) {
+    host_.RequestStop();
+    return;
+  }
+  if (!disk_ || host_.state() == RunState::kClosed) return;
+  // The last run's worker may not have left yet; it must be gone before
+  // the record is reset and its writing handle replaced.
+  host_.WaitForStoppedWorkers();
+  if (disk_->sectorCount == 0 || disk_->bytesPerSector == 0) {
+    ShowError(this, kEmptyDiskText);
+    return;
+  }
+
+  std::shared_ptr<DiskHandle> writingHandle;
+  {
+    CWriteWarningDialog dialog(disk_, shell_.system, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    writingHandle = dialog.TakeWritingHandle();
+  }
+  if (!writingHandle) return;
+
+  // The record's own handle is read-only; the run writes through the
+  // exclusive handle of its own copy.
+  runDisk_ = *disk_;
+  runDisk_.handle = std::move(writingHandle);
+  host_.Begin(RunGuard::kLockWithPowerScheme, job_.powerSchemeSwitched,
+              shell_.exclusiveStarts.controls());
+  start_->setEnabled(true);
+  job_.errorCount = 0;
+  job_.verifyErrorCount = 0;
+  job_.verify = verify_->isChecked();
+  job_.drive = &runDisk_;
+  job_.position = 0;
+  job_.speedKBps = 0;
+  job_.currentPass = job_.firstPass;
+  job_.blockCount = BlockPartition(runDisk_.sectorCount).blockCount;
+  ResetCells();
+
+  texts_ = EraseTexts{};
+  verifyText_ = job_.verify ? std::string("-") : std::string();
+  PushTexts();
+  passBar_->setValue(0);
+  runBar_->setValue(0);
+
+  start_->setText(kStopText);
+  LockChoices(true);
+  AddLogRow(EraseStartMessage(kEraseMethods[job_.method].name), kLogInformation);
+  job_.runStartTick = std::chrono::steady_clock::now();
+  job_.state = kErasePassStarting;
+  host_.StartWorker([this] { EraseWorker(&job_); });
+}
+
+void CDestroyer::RelayoutControls() {
+  const int dx = resize.growX, dy = resize.growY;
+  MoveByGrowth(map_, dx, dy, GrowthMode::kStay, kGrowWidth | kGrowHeight);
+  MoveByGrowth(log_, dx, dy, GrowthMode::kFollowBottom, kGrowWidth);
+  for (QWidget* control : rightColumn_)
+    MoveByGrowth(control, dx, dy, GrowthMode::kFollowRight, kGrowNone);
+  TakeGrowth();
+}
+
+void CDestroyer::ChooseMethod(int index) {
+  if (index < 0 || index >= kEraseMethodCount) return;
+  job_.method = index;
+  job_.lastPass = ErasePasses(index);
+  {
+    const QSignalBlocker quiet(trackbar_);
+    trackbar_->setRange(1, job_.lastPass);
+    trackbar_->setValue(1);
+  }
+  trackbar_->setEnabled(job_.lastPass > 1);
+  job_.firstPass = job_.currentPass = 1;
+  lastPassLabel_->setText(QString::number(job_.lastPass));
+  passValue_->setText(QString::fromStdString(PassText(1, job_.lastPass)));
+}
+
+void CDestroyer::ChoosePass(int pass) {
+  job_.firstPass = job_.currentPass = pass;
+  passValue_->setText(QString::fromStdString(PassText(pass, job_.lastPass)));
+}
+
+void CDestroyer::LockChoices(bool locked) {
+  method_->setEnabled(!locked);
+  verify_->setEnabled(!locked);
+  trackbar_->setEnabled(!locked && job_.lastPass > 1);
+}
+
+void CDestroyer::EndRun() {
+  start_->setText(kStartText);
+  LockChoices(false);
+  host_.End();
+}
+
+void CDestroyer::OnProgress(int code, int detail) {
+  switch (job_.state.load()) {
+    case kErasePassStarting: {
+      ResetCells();
+      update();
+      AddLogRow(PassStartMessage(code), kLogInformation);
+      const QSignalBlocker quiet(trackbar_);
+      trackbar_->setValue(job_.currentPass);
+      passValue_->setText(QString::fromStdString(PassText(job_.currentPass, job_.lastPass)));
+      job_.passStartTick = std::chrono::steady_clock::now();
+      break;
+    }
+    case kEraseWriting:
+    case kEraseVerifying:
+      ShowBlock(code, detail);
+      break;
+    case kErasePassFinished:
+      AddLogRow(PassErrorsMessage(job_.errorCount), job_.errorCount > 0 ? kLogError : kLogNoIcon);
+      AddLogRow(PassTimeMessage(SecondsSince(job_.passStartTick)), kLogNoIcon);
+      break;
+    case kEraseVerifyStarting:
+      ResetCells();
+      update();
+      AddLogRow(VerifyStartMessage(), kLogInformation);
+      break;
+    case kEraseFinished:
+      AddLogRow(TotalTimeMessage(SecondsSince(job_.runStartTick)), kLogNoIcon);
+      if (job_.verify) {
+        verifyText_ = VerifyResultMessage(job_.verifyErrorCount);
+        AddLogRow(verifyText_, job_.verifyErrorCount > 0 ? kLogError : kLogInformation);
+      }
+      texts_.passProgress = texts_.runProgress = PercentText(100);
+      passBar_->setValue(100);
+      runBar_->setValue(100);
+      EndRun();
+      break;
+    case kEraseStopped:
+      EndRun();
+      break;
+    case kEraseNotStarted:
+      ShowError(this, kNotStartedText);
+      EndRun();
+      break;
+    default:
+      break;
+  }
+  PushTexts();
+}
+
+void CDestroyer::ResetCells() {
+  for (int k = 0; k < kMapCells; ++k)
+    map_->SetCell(k, k < job_.blockCount ? kBlockPending : kBlockOutside);
+}
+
+void CDestroyer::ShowBlock(int block, int state) {
+  map_->SetCell(block, state ? kBlockDamaged : kBlockGood);
+  const uint32_t sectorSize = runDisk_.bytesPerSector;
+  const bool verifying = job_.state.load() == kEraseVerifying;
+  texts_.position = ErasePositionText(job_.position, sectorSize);
+  texts_.errors = std::to_string(job_.errorCount + job_.verifyErrorCount);
+  texts_.speed = EraseSpeedText(job_.speedKBps);
+  texts_.elapsed = ElapsedText(SecondsSince(job_.runStartTick));
+  // The read-back is one step more of the run.
+  const int32_t passes = job_.lastPass - job_.firstPass + 1;
+  const int32_t steps = passes + (job_.verify ? 1 : 0);
+  const int32_t done = verifying ? passes : job_.currentPass - job_.firstPass;
+  const int64_t pass = PassProgress(job_.position, runDisk_.sectorCount);
+  const int64_t run = RunProgress(done, steps, pass);
+  texts_.passProgress = PercentText(pass);
+  texts_.runProgress = PercentText(run);
+  passBar_->setValue(static_cast<int>(pass));
+  runBar_->setValue(static_cast<int>(run));
+}
+
+void CDestroyer::AddLogRow(const std::string& message, int icon) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  rows_.push_back({EraseLogTime(local), message, icon});
+  auto* item = new QTreeWidgetItem(
+      log_, {QString::fromStdString(rows_.back().time), QString::fromStdString(message)});
+  if (icon >= 0 && icon < static_cast<int>(logIcons_.size())) item->setIcon(0, logIcons_[icon]);
+  log_->scrollToItem(item);
+}
+
+void CDestroyer::PushTexts() {
+  for (size_t k = 0; k < std::size(kFigures); ++k)
+    values_[k]->setText(QString::fromStdString(texts_.*kFigures[k].text));
+}
+
+}  // namespace kvx

@@ -1,0 +1,80 @@
+// The File Benchmark tab: write and read rates of a test file on one of
+// the selected disk's mounted volumes, for fifteen transfer sizes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ui/disk_page.h"
+#include "jobs/file_bench_engine.h"
+#include "jobs/run_host.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+namespace kvx {
+
+class CFileBenchChart;
+class TestFolder;
+
+class CFileTest : public CDiskPage {
+  Q_OBJECT
+
+ public:
+  // resizeBit: the page's pendingResize bit (its row in the page table).
+  CFileTest(ShellState& shell, uint32_t resizeBit, QWidget* parent = nullptr);
+  // CloseRun first.
+  ~CFileTest() override;
+
+  // The disk's mounted volumes fill the drive list; a run going on for
+  // the previous disk is stopped first, then the results are cleared.
+  void HandDisk(DriveRecord* disk, AppSettings* settings) override;
+  void CloseRun() override;
+  void AppendReport(std::string& report) override;
+  // The Start button's click: starts a run, or asks the running one to stop.
+  void StartRun() override;
+  bool LastRunFailed() const override { return runFailed_; }
+  void RelayoutControls() override;
+
+  // Where test files are made (tests put a fake there); the page's own is
+  // the machine's folders.
+  void SetTestFolder(TestFolder* files) { job_.files = files; }
+  // Seconds each size and direction is measured for (tests shorten it).
+  void SetMeasureSeconds(double seconds) { measureSeconds_ = seconds; }
+
+  QPushButton* startButton() const { return start_; }
+  QComboBox* driveList() const { return drives_; }
+  QComboBox* fileSizeList() const { return fileSizes_; }
+  QSpinBox* delayEdit() const { return delay_; }
+  QLabel* noVolumeLabel() const { return noVolume_; }
+  CFileBenchChart* chart() const { return chart_; }
+  const FileBenchJob& runRecord() const { return job_; }
+
+ private:
+  void ResetResults();
+  void FillDriveList();
+  void Finish();
+  void OnProgress(int code, int detail);
+  // Refuses a start on a disk without a mounted volume, as an ended run.
+  void RefuseStart();
+
+  DriveRecord* disk_ = nullptr;
+  AppSettings* settings_ = nullptr;
+  CFileBenchChart* chart_ = nullptr;
+  QPushButton* start_ = nullptr;
+  QComboBox* drives_ = nullptr;
+  QComboBox* fileSizes_ = nullptr;
+  QSpinBox* delay_ = nullptr;
+  QLabel* noVolume_ = nullptr;
+  std::vector<QWidget*> rightColumn_;  // the controls that follow the right edge
+  std::unique_ptr<TestFolder> machineFolders_;
+  double measureSeconds_ = kFileBenchMinimumSeconds;
+  bool runFailed_ = false;
+  FileBenchJob job_;
+  // After the record whose state it stops: destroyed first.
+  RunHost host_{this, job_.state};
+};
+
+}  // namespace kvx

@@ -1,0 +1,206 @@
+// The File Benchmark page over an in-memory test folder: the drive list
+// from the mounted volumes, a whole run with its bars and report, the
+// I/O error box, a stop during the delay, and a disk without a mounted
+// volume.
+#include "pages/file_bench_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "ui/app_settings.h"
+#include "ui/qt_colorref.h"
+#include "jobs/file_bench_report.h"
+#include "pages/file_bench_chart.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_test_folder.h"
+#include "tests/gui/benchmark_page_rig.h"
+#include "tests/gui/page_drives.h"
+#include "tests/gui/pixel_count.h"
+#include "tests/gui/screenshot.h"
+
+namespace kvx {
+namespace {
+
+using test::FakeTestFolder;
+using test::ScopedFakeClock;
+
+struct FileBenchRig {
+  FileBenchRig() {
+    InitResources();
+    SetUnattended(true);
+    SetPowerSchemeRoot("/nonexistent-kvx-sys");
+    RegisterMainControls(nullptr, nullptr, nullptr);
+    disk.model = "QEMU HARDDISK";
+    disk.volumes = {{"", "/dev/sdb1"}, {"/mnt/data", "/dev/sdb2"}, {"/srv/backup", "/dev/sdb3"}};
+    settings.fileSize = 0;
+    settings.writeDelay = 0;
+    shell.testDone = [this] {
+      ++done;
+      return 1;
+    };
+    // Rates that grow with the transfer size, as a disk's do: 50 µs a
+    // transfer and 40 MB/s writing, 90 MB/s reading.
+    folder.onTransfer = [this](const FakeTestFolder::Transfer& t) {
+      const double perByte = t.write ? 1e9 / (40 << 20) : 1e9 / (90 << 20);
+      clock.AdvanceNanoseconds(50000 + static_cast<int64_t>(t.length * perByte));
+      return !failReadsOf || t.write || t.length != failReadsOf;
+    };
+    page.SetTestFolder(&folder);
+    page.SetMeasureSeconds(0.05);
+    test::SizeAsTabPage(page);
+    page.HandDisk(&disk, &settings);
+  }
+  bool Running() const { return page.startButton()->text() == QStringLiteral("停止"); }
+  bool WaitForDone() {
+    return test::WaitUntil([&] { return done >= 1 && !Running(); });
+  }
+
+  ScopedFakeClock clock;
+  FakeTestFolder folder;
+  size_t failReadsOf = 0;
+  DriveRecord disk;
+  AppSettings settings;
+  ShellState shell;
+  int done = 0;
+  CFileTest page{shell, kResizeFileBenchmark};
+};
+
+TEST(FileBenchPage, DriveListHoldsTheMountedVolumesInTheirOrder) {
+  FileBenchRig rig;
+  QComboBox* drives = rig.page.driveList();
+  ASSERT_EQ(drives->count(), 2);
+  EXPECT_EQ(drives->itemText(0), QStringLiteral("/mnt/data"));
+  EXPECT_EQ(drives->itemText(1), QStringLiteral("/srv/backup"));
+  EXPECT_EQ(drives->currentIndex(), 0);
+  EXPECT_TRUE(rig.page.startButton()->isEnabled());
+  EXPECT_TRUE(rig.page.noVolumeLabel()->text().isEmpty());
+
+  // The file-size choice is stored at once; an index from the file that
+  // cannot be used takes the default.
+  rig.page.fileSizeList()->setCurrentIndex(3);
+  EXPECT_EQ(rig.settings.fileSize, 3);
+  rig.settings.fileSize = 99;
+  rig.settings.writeDelay = 7;
+  rig.page.HandDisk(&rig.disk, &rig.settings);
+  EXPECT_EQ(rig.page.fileSizeList()->currentText(), QStringLiteral("64 MB"));
+  EXPECT_EQ(rig.page.delayEdit()->value(), 7);
+}
+
+TEST(FileBenchPage, RunDrawsEveryBarAndReportsWhatItMeasured) {
+  FileBenchRig rig;
+  rig.page.driveList()->setCurrentIndex(1);
+  rig.page.show();
+  rig.page.startButton()->click();
+  EXPECT_TRUE(rig.Running());
+  ASSERT_TRUE(rig.WaitForDone());
+
+  EXPECT_EQ(rig.done, 1);
+  EXPECT_FALSE(rig.page.LastRunFailed());
+  EXPECT_EQ(rig.folder.lastFolder, "/srv/backup");
+  EXPECT_FALSE(rig.folder.FileExists());
+  const FileBenchJob& job = rig.page.runRecord();
+  for (int k = 0; k < kFileBenchSizes; ++k) {
+    EXPECT_GT(job.writeKBps[k], 0) << k;
+    EXPECT_GT(job.readKBps[k], job.writeKBps[k]) << k;
+  }
+  // The scale grew to hold the fastest read (about 90 MB/s).
+  const int64_t fastest = *std::max_element(job.readKBps.begin(), job.readKBps.end());
+  EXPECT_EQ(rig.page.chart()->dataMaxKBps, fastest);
+  EXPECT_GT(rig.page.chart()->scaleMaxKBps(), fastest);
+
+  // The last size's bars stand in the series' light colours at their foot.
+  const QImage& picture = rig.page.chart()->picture();
+  const PlotArea plot = rig.page.chart()->plot();
+  const int64_t top = rig.page.chart()->scaleMaxKBps();
+  const PixelBox write = FileChartBar(plot, top, 14, FileSeries::kWrite, job.writeKBps[14]);
+  const PixelBox read = FileChartBar(plot, top, 14, FileSeries::kRead, job.readKBps[14]);
+  EXPECT_EQ(picture.pixel(write.left, write.bottom - 1), ToQColor(0x0080FF).rgb());
+  EXPECT_EQ(picture.pixel(read.left, read.bottom - 1), ToQColor(0xFFC000).rgb());
+  EXPECT_EQ(picture.pixel(write.right, write.top + 2), ToQColor(0x004080).rgb()) << "dark right edge";
+  EXPECT_LT(read.top, write.top) << "reads are faster here";
+
+  std::string report;
+  rig.page.AppendReport(report);
+  EXPECT_EQ(report, FileBenchReport("QEMU HARDDISK", "/srv/backup", "32 KB", job.readKBps, job.writeKBps));
+  EXPECT_TRUE(test::SaveScreenshot(rig.page.grab().toImage(), QStringLiteral("file_bench_page")));
+}
+
+TEST(FileBenchPage, IoErrorShowsTheBoxAndKeepsTheResultsSoFar) {
+  FileBenchRig rig;
+  rig.failReadsOf = 8192;
+  testing::internal::CaptureStderr();
+  rig.page.StartRun();
+  ASSERT_TRUE(rig.WaitForDone());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("输入/输出错误！\n测试终止！"), std::string::npos);
+  EXPECT_TRUE(rig.page.LastRunFailed());
+  EXPECT_EQ(rig.page.startButton()->text(), QStringLiteral("开始"));
+  EXPECT_GT(rig.page.runRecord().readKBps[3], 0);
+  EXPECT_EQ(rig.page.runRecord().readKBps[4], 0);
+  EXPECT_FALSE(rig.folder.FileExists());
+}
+
+TEST(FileBenchPage, StopDuringTheDelayEndsTheRunWithTheFileGone) {
+  FileBenchRig rig;
+  rig.page.delayEdit()->setValue(1000);
+  rig.page.startButton()->click();
+  ASSERT_TRUE(test::WaitUntil([&] { return rig.page.runRecord().writeKBps[0] > 0; }));
+  rig.page.startButton()->click();
+  ASSERT_TRUE(rig.WaitForDone());
+  EXPECT_EQ(rig.settings.writeDelay, 1000);
+  EXPECT_FALSE(rig.page.LastRunFailed());
+  EXPECT_EQ(rig.page.runRecord().readKBps[0], 0);
+  EXPECT_FALSE(rig.folder.FileExists());
+}
+
+TEST(FileBenchPage, ClosingDuringARunRemovesTheFile) {
+  FileBenchRig rig;
+  rig.page.delayEdit()->setValue(1000);
+  rig.page.startButton()->click();
+  ASSERT_TRUE(test::WaitUntil([&] { return rig.page.runRecord().writeKBps[0] > 0; }));
+  ASSERT_TRUE(rig.folder.FileExists());
+  rig.page.CloseRun();
+  EXPECT_FALSE(rig.folder.FileExists()) << "the worker was joined with its file gone";
+  EXPECT_EQ(rig.done, 0) << "a closed page reports nothing";
+}
+
+TEST(FileBenchPage, DiskWithoutAMountedVolumeCannotStart) {
+  FileBenchRig rig;
+  rig.disk.volumes = {{"", "/dev/sdb1"}};
+  rig.page.HandDisk(&rig.disk, &rig.settings);
+  EXPECT_EQ(rig.page.driveList()->count(), 0);
+  EXPECT_FALSE(rig.page.startButton()->isEnabled());
+  EXPECT_FALSE(rig.page.noVolumeLabel()->text().isEmpty());
+  EXPECT_TRUE(test::SaveScreenshot(rig.page.grab().toImage(), QStringLiteral("file_bench_page_no_volume")));
+
+  // "/START" from the command line still ends, as a failed run.
+  testing::internal::CaptureStderr();
+  rig.page.StartRun();
+  EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+  EXPECT_EQ(rig.done, 1);
+  EXPECT_TRUE(rig.page.LastRunFailed());
+  EXPECT_EQ(rig.folder.created, 0);
+}
+
+TEST(FileBenchPage, ChartGrowsAndTheControlsFollowTheRightEdge) {
+  FileBenchRig rig;
+  rig.page.show();
+  const QRect chart = rig.page.chart()->geometry();
+  const QRect start = rig.page.startButton()->geometry();
+  const QRect drives = rig.page.driveList()->geometry();
+  rig.page.resize.growX = 120;
+  rig.page.resize.growY = 80;
+  rig.page.RelayoutControls();
+  EXPECT_EQ(rig.page.chart()->geometry(), chart.adjusted(0, 0, 120, 80));
+  EXPECT_EQ(rig.page.startButton()->geometry(), start.translated(120, 0));
+  EXPECT_EQ(rig.page.driveList()->geometry(), drives.translated(120, 0));
+  EXPECT_EQ(rig.page.chart()->picture().size(), rig.page.chart()->size()) << "redrawn at its new size";
+  rig.page.QWidget::resize(rig.page.size() + QSize(120, 80));
+  EXPECT_TRUE(test::SaveScreenshot(rig.page.grab().toImage(), QStringLiteral("file_bench_page_grown")));
+}
+
+}  // namespace
+}  // namespace kvx

@@ -1,0 +1,176 @@
+// The erase worker on real loop devices: what lands in the image, and the
+// read-back of the last pass.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "jobs/block_partition.h"
+#include "jobs/erase_engine.h"
+#include "jobs/erase_pattern.h"
+#include "jobs/worker_thread.h"
+#include "platform/linux_disk_handle.h"
+#include "tests/integration/loop_device.h"
+
+namespace kvx {
+namespace {
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void FillImage(const test::LoopDevice& loop, uint64_t bytes, char pattern) {
+  std::ofstream(loop.image(), std::ios::binary | std::ios::in | std::ios::out)
+      << std::string(bytes, pattern);
+  // Nothing the kernel read at attach time may hide the new content.
+  test::RunCommand("blockdev --flushbufs " + loop.device());
+}
+
+// Passes everything to the device; after the flush that ends the last
+// pass, another writer changes one sector behind the worker's back.
+class ChangedAfterTheLastPass : public DiskHandle {
+ public:
+  ChangedAfterTheLastPass(std::shared_ptr<DiskHandle> device, int flushes, uint64_t byte)
+      : device_(std::move(device)), flushesLeft_(flushes), byte_(byte) {}
+
+  const std::string& Path() const override { return device_->Path(); }
+  int64_t Seek(int64_t offset) override { return device_->Seek(offset); }
+  int64_t Read(void* buffer, size_t length) override { return device_->Read(buffer, length); }
+  int64_t Write(const void* buffer, size_t length) override { return device_->Write(buffer, length); }
+  bool Flush() override {
+    const bool flushed = device_->Flush();
+    if (--flushesLeft_ == 0) {
+      const int fd = open(device_->Path().c_str(), O_WRONLY | O_CLOEXEC);
+      const char garbage[16] = "behind its back";
+      changed = fd >= 0 && pwrite(fd, garbage, sizeof garbage, static_cast<off_t>(byte_)) ==
+                               static_cast<ssize_t>(sizeof garbage) &&
+                fdatasync(fd) == 0;
+      if (fd >= 0) close(fd);
+    }
+    return flushed;
+  }
+  bool AcceptsScsiCommands() override { return device_->AcceptsScsiCommands(); }
+  bool ScsiCommand(ScsiRequest& request) override { return device_->ScsiCommand(request); }
+  bool QueryProperties(DeviceProperties& out) override { return device_->QueryProperties(out); }
+  int LastError() const override { return device_->LastError(); }
+
+  bool changed = false;
+
+ private:
+  std::shared_ptr<DiskHandle> device_;
+  int flushesLeft_;
+  uint64_t byte_;
+};
+
+// An erase run on a loop device, on its own worker thread as the page runs it.
+struct LoopErase {
+  LoopErase(const test::LoopDevice& loop, uint64_t sectors, uint32_t sectorSize) {
+    drive.handle = OpenBlockDevice(loop.device(), true);
+    drive.devicePath = loop.device();
+    drive.sectorCount = sectors;
+    drive.bytesPerSector = sectorSize;
+    layout = BlockPartition(sectors);
+  }
+  int Run(int32_t method, int32_t firstPass, bool verify) {
+    job.drive = &drive;
+    job.method = method;
+    job.firstPass = job.currentPass = firstPass;
+    job.lastPass = ErasePasses(method);
+    job.verify = verify;
+    job.blockCount = layout.blockCount;
+    job.progress = [this](int code, int detail) {
+      if (job.state == kEraseVerifying && detail) badBlocks.push_back(code);
+    };
+    int result = -1;
+    StartWorkerThread([&] { result = EraseWorker(&job); }).join();
+    return result;
+  }
+  // The image as the run must have left it: the last pass's chunk at
+  // every block's start and every 128 sectors within it.
+  std::string Expected() const {
+    LcgGenerator random;
+    std::vector<uint8_t> chunk(static_cast<size_t>(kChunkSectors) * drive.bytesPerSector);
+    for (int32_t p = job.firstPass; p <= job.lastPass; ++p) ErasePattern(job.method, p, chunk, random);
+    std::string image;
+    for (int32_t i = 0; i < layout.blockCount; ++i) {
+      for (uint64_t left = BlockLength(layout, i); left > 0;) {
+        const uint64_t n = std::min<uint64_t>(left, kChunkSectors);
+        image.append(reinterpret_cast<const char*>(chunk.data()), n * drive.bytesPerSector);
+        left -= n;
+      }
+    }
+    return image;
+  }
+
+  DriveRecord drive;
+  BlockLayout layout;
+  EraseJob job;
+  std::vector<int> badBlocks;
+};
+
+// Zero fill, random fill and DoD started at its random pass 7 leave their
+// pattern in every sector of the image, the last one included; the
+// read-back of a healthy image finds every block equal.
+TEST(EraseLoopTest, EveryMethodLeavesItsPatternInEverySector) {
+  const struct {
+    int32_t method;
+    int32_t firstPass;
+    uint64_t sectors;
+    uint32_t sectorSize;
+  } cases[] = {
+      {kEraseZeroFill, 1, 41000, 512},  // blocks of 17 sectors, the last 30
+      {kEraseRandomFill, 1, 330077, 512},  // blocks of 132 = 128 + 4, the last 209
+      {kEraseRandomFill, 1, 8200, 4096},
+      {kEraseDoD, 7, 41000, 512},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << kEraseMethods[c.method].name << " from " << c.firstPass
+                                    << ", " << c.sectors << " × " << c.sectorSize);
+    const uint64_t bytes = c.sectors * c.sectorSize;
+    KVX_ATTACH_LOOP(loop, bytes, c.sectorSize);
+    FillImage(loop, bytes, '\x5A');
+    LoopErase erase(loop, c.sectors, c.sectorSize);
+    ASSERT_NE(nullptr, erase.drive.handle);
+    ASSERT_EQ(1, erase.Run(c.method, c.firstPass, true));
+    EXPECT_EQ(0, erase.job.errorCount);
+    EXPECT_EQ(0, erase.job.verifyErrorCount);
+    erase.drive.handle.reset();
+    loop.Detach();
+    const std::string image = FileBytes(loop.image());
+    const std::string expected = erase.Expected();
+    ASSERT_EQ(bytes, image.size());
+    ASSERT_EQ(bytes, expected.size());
+    EXPECT_TRUE(image == expected) << "first difference at byte "
+                                   << std::mismatch(image.begin(), image.end(), expected.begin()).first -
+                                          image.begin();
+    EXPECT_EQ(expected.substr(bytes - c.sectorSize), image.substr(bytes - c.sectorSize));
+    EXPECT_NE(std::string(c.sectorSize, '\x5A'), image.substr(bytes - c.sectorSize));
+  }
+}
+
+// A sector changed by another writer between the last pass and the
+// read-back: its block, and only that one, fails the verification.
+TEST(EraseLoopTest, VerificationFindsABlockChangedBehindTheWorkersBack) {
+  constexpr uint64_t kSectors = 41000;
+  KVX_ATTACH_LOOP(loop, kSectors * 512);
+  LoopErase erase(loop, kSectors, 512);
+  ASSERT_NE(nullptr, erase.drive.handle);
+  const int32_t block = 1234;
+  auto device = std::make_shared<ChangedAfterTheLastPass>(
+      erase.drive.handle, 2, (BlockStart(erase.layout, block) + 3) * 512 + 100);
+  erase.drive.handle = device;
+  ASSERT_EQ(1, erase.Run(kEraseDoD, 6, true));
+  ASSERT_TRUE(device->changed);
+  EXPECT_EQ(std::vector<int>{block}, erase.badBlocks);
+  EXPECT_EQ(1, erase.job.verifyErrorCount);
+  EXPECT_EQ(0, erase.job.errorCount);
+}
+
+}  // namespace
+}  // namespace kvx
