@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -167,6 +168,18 @@ bool FioAll(const Options& options, const std::string& folder, FioRates& rates) 
   return true;
 }
 
+// The lowest and highest of the rounds' ratios.
+struct Spread {
+  double low = 0;
+  double high = 0;
+  bool any = false;
+  void Add(double ratio) {
+    low = any ? std::min(low, ratio) : ratio;
+    high = any ? std::max(high, ratio) : ratio;
+    any = true;
+  }
+};
+
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -220,6 +233,7 @@ int main(int argc, char** argv) {
 
   Rates oursWrite{}, oursRead{};
   FioRates fio;
+  std::array<Spread, kFileBenchSizes> writeSpread, readSpread;  // korvex / fio dsync, korvex / fio read
   for (int round = 0; round < options.rounds; ++round) {
     Rates ow, orr;
     FioRates f;
@@ -239,17 +253,20 @@ int main(int argc, char** argv) {
       fio.write[k] += f.write[k] / options.rounds;
       fio.writeDsync[k] += f.writeDsync[k] / options.rounds;
       fio.read[k] += f.read[k] / options.rounds;
+      writeSpread[k].Add(ow[k] / f.writeDsync[k]);
+      readSpread[k].Add(orr[k] / f.read[k]);
     }
   }
 
-  printf("\nKB/s, mean of the rounds; ratio = korvex / fio\n");
-  printf("%8s  %10s %10s %6s %10s %6s   %10s %10s %6s\n", "block", "write kvx", "fio sync=1", "ratio",
-         "fio dsync", "ratio", "read kvx", "read fio", "ratio");
+  printf("\nKB/s, mean of the rounds; ratio = korvex / fio; spread = lowest-highest ratio of the rounds\n");
+  printf("%8s  %10s %10s %6s %10s %6s %11s   %10s %10s %6s %11s\n", "block", "write kvx", "fio sync=1",
+         "ratio", "fio dsync", "ratio", "spread", "read kvx", "read fio", "ratio", "spread");
   for (int k = 0; k < kFileBenchSizes; ++k) {
     const std::string size = k == 0 ? "0.5 KB" : std::to_string(kvx::FileBenchTransferBytes(k) / 1024) + " KB";
-    printf("%8s  %10.0f %10.0f %6.2f %10.0f %6.2f   %10.0f %10.0f %6.2f\n", size.c_str(), oursWrite[k],
-           fio.write[k], oursWrite[k] / fio.write[k], fio.writeDsync[k], oursWrite[k] / fio.writeDsync[k],
-           oursRead[k], fio.read[k], oursRead[k] / fio.read[k]);
+    printf("%8s  %10.0f %10.0f %6.2f %10.0f %6.2f %5.2f-%5.2f   %10.0f %10.0f %6.2f %5.2f-%5.2f\n",
+           size.c_str(), oursWrite[k], fio.write[k], oursWrite[k] / fio.write[k], fio.writeDsync[k],
+           oursWrite[k] / fio.writeDsync[k], writeSpread[k].low, writeSpread[k].high, oursRead[k], fio.read[k],
+           oursRead[k] / fio.read[k], readSpread[k].low, readSpread[k].high);
   }
   return 0;
 }

@@ -33,7 +33,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Settings {
-  int sizeMiB = 2048;
+  int sizeMiB = 1024;
   int rounds = 7;
 };
 
@@ -159,7 +159,9 @@ int Usage() {
   fprintf(stderr,
           "usage: kvx_bench_scan [--size MIB] [--rounds N]\n"
           "  the error scan against badblocks -b 65536 -c 1 and dd bs=64K iflag=direct\n"
-          "  on a loop device over a scratch image of MIB (default 2048), N rounds (default 7)\n");
+          "  on a loop device over a scratch image of MIB (default 1024), N rounds (default 7);\n"
+          "  1250 MiB gives blocks of whole 128-sector reads, other sizes a shorter last read\n"
+          "  in every block\n");
   return 2;
 }
 
@@ -268,6 +270,10 @@ int main(int argc, char** argv) {
                             SpreadOf(rates[2]).median};
   printf("median MB/s: scan %.0f, badblocks %.0f, dd %.0f; scan/faster median %.3f\n", median[0],
          median[1], median[2], median[0] / std::max(median[1], median[2]));
+  // On a busy machine the least disturbed run of each shows what it can do.
+  const double best[3] = {SpreadOf(rates[0]).max, SpreadOf(rates[1]).max, SpreadOf(rates[2]).max};
+  printf("best MB/s:   scan %.0f, badblocks %.0f, dd %.0f; scan/faster best %.3f\n", best[0],
+         best[1], best[2], best[0] / std::max(best[1], best[2]));
   printf("over %d rounds                         min  median     max\n", settings.rounds);
   const std::pair<const char*, const std::vector<double>*> rows[] = {
       {"throughput to badblocks", &toBadblocks},

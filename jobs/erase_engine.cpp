@@ -65,19 +65,22 @@ bool Whole(int64_t moved, int32_t count, int32_t sectorSize) {
 
 enum class BlockOutcome { kDone, kFailed, kStopped };
 
-// Runs block i through transfer(sector, count) in chunks of kChunkSectors,
-// the last one taking what is left, polling for a stop after each; the
-// first transfer that fails ends the block.
+// Runs block i through transfer(count) in chunks of kChunkSectors, the
+// last one taking what is left, polling for a stop after each; the first
+// transfer that fails ends the block. The block is sought once: every
+// transfer before the current one moved all it was asked to, so the file
+// pointer stands at the chunk.
 template <typename Transfer>
 BlockOutcome RunBlock(EraseJob* job, const EraseDisk& disk, int32_t i, Transfer transfer) {
   const uint64_t start = BlockStart(disk.layout, i);
   const uint64_t end = start + BlockLength(disk.layout, i);
   job->position = start;
   StopwatchStart();
+  if (!SeekSector(disk.handle, start, disk.sectorSize)) return BlockOutcome::kFailed;
   BlockOutcome outcome = BlockOutcome::kDone;
   while (job->position < end) {
     const auto count = static_cast<int32_t>(std::min<uint64_t>(end - job->position, kChunkSectors));
-    const bool ok = transfer(job->position, count);
+    const bool ok = transfer(count);
     if (job->state.load() == kEraseStopped) return BlockOutcome::kStopped;
     if (!ok) {
       outcome = BlockOutcome::kFailed;
@@ -115,9 +118,8 @@ bool WritePass(EraseJob* job, const EraseDisk& disk, int32_t pass, const uint8_t
   job->position = 0;
   StopwatchInit();
   if (!Report(job, kErasePassStarting, pass)) return false;
-  auto write = [&](uint64_t sector, int32_t count) {
-    return SeekSector(disk.handle, sector, disk.sectorSize) &&
-           Whole(WriteSectorsMoved(disk.handle, count, disk.sectorSize, pattern), count,
+  auto write = [&](int32_t count) {
+    return Whole(WriteSectorsMoved(disk.handle, count, disk.sectorSize, pattern), count,
                  disk.sectorSize);
   };
   if (!RunBlocks(job, disk, kEraseWriting, &job->errorCount, write)) return false;
@@ -133,9 +135,8 @@ bool VerifyPass(EraseJob* job, const EraseDisk& disk, const uint8_t* pattern, ui
   job->position = 0;
   StopwatchInit();
   if (!Report(job, kEraseVerifyStarting, 0)) return false;
-  auto readBack = [&](uint64_t sector, int32_t count) {
-    return SeekSector(disk.handle, sector, disk.sectorSize) &&
-           Whole(ReadSectorsMoved(disk.handle, count, disk.sectorSize, readBuffer), count,
+  auto readBack = [&](int32_t count) {
+    return Whole(ReadSectorsMoved(disk.handle, count, disk.sectorSize, readBuffer), count,
                  disk.sectorSize) &&
            std::memcmp(readBuffer, pattern, static_cast<size_t>(count) * disk.sectorSize) == 0;
   };

@@ -48,7 +48,6 @@ void RunHost::Begin(RunGuard guard, bool& powerSchemeSwitched, StartButtonList s
     case RunGuard::kLock:
       LockMainControls(true);
       break;
-    case RunGuard::kExclusiveEndOnly:
     case RunGuard::kNone:
       break;
   }
@@ -59,7 +58,6 @@ void RunHost::End() {
   state_ = RunState::kIdle;
   switch (guard_) {
     case RunGuard::kExclusive:
-    case RunGuard::kExclusiveEndOnly:
       EndExclusiveTest(*powerSchemeSwitched_, startButtons_);
       break;
     case RunGuard::kLockWithPowerScheme:

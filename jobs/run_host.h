@@ -20,15 +20,13 @@ namespace kvx {
 enum class RunGuard {
   kNone,
   // Exit button, disk selector, refresh timer, the disk tests' Start
-  // buttons and the power scheme (Benchmark, AAM test).
+  // buttons and the power scheme (Benchmark, AAM test, File Benchmark).
   kExclusive,
   // Exit button, disk selector, the disk tests' Start buttons and the
   // power scheme; the refresh timer keeps running (Error Scan, Erase).
   kLockWithPowerScheme,
   // Exit button and disk selector, refresh kept (Folder Usage walk).
   kLock,
-  // Nothing at the start; the exclusive end at the end (File Benchmark).
-  kExclusiveEndOnly,
 };
 
 // Between Begin and End a run goes on; its workers may outlive it until

@@ -1,61 +1,31 @@
 #include "pages/aam_sweep_chart.h"
 
 #include <QFontMetrics>
-#include <QPaintEvent>
 #include <QPainter>
-#include <QPalette>
 
 #include "jobs/aam_sweep_scale.h"
-#include "ui/fill_gradient.h"
 #include "ui/qt_colorref.h"
 
 namespace kvx {
 
 namespace {
 
-constexpr int kLabelPoints = 8;
 constexpr int kScaleLines = 5;
 constexpr int kDotRadius = 2;
-constexpr ColorRef kPlotTopColor = Rgb(0, 0, 0);
-constexpr ColorRef kPlotBottomColor = Rgb(64, 64, 64);
-const QColor kFrameColor(0, 0, 0);
 const QColor kGridColor(64, 64, 64);
 const QColor kLabelColor(0, 0, 0);
 const QColor kCurveColor(255, 255, 0);
 
 }  // namespace
 
-CAamSweepChart::CAamSweepChart(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  labelFont_.setFamily(QStringLiteral("Liberation Sans"));
-  labelFont_.setStyleHint(QFont::SansSerif);
-  labelFont_.setPixelSize((kLabelPoints * logicalDpiY() + 36) / 72);
-}
+CAamSweepChart::CAamSweepChart(QWidget* parent) : CChartWidget(parent) {}
 
 void CAamSweepChart::SetPoints(const std::vector<AamSweepPoint>& points) {
   points_ = points;
-  Draw();
-  update();
+  Redraw();
 }
 
-void CAamSweepChart::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  painter.drawImage(event->rect(), picture_, event->rect());
-}
-
-void CAamSweepChart::resizeEvent(QResizeEvent*) {
-  if (picture_.size() != size()) Draw();
-}
-
-void CAamSweepChart::Draw() {
-  if (size().isEmpty()) {
-    picture_ = QImage();
-    return;
-  }
-  picture_ = QImage(size(), QImage::Format_RGB32);
-  picture_.fill(palette().color(QPalette::Window));
-  QPainter painter(&picture_);
-  painter.setFont(labelFont_);
+void CAamSweepChart::DrawChart(QPainter& painter) {
   painter.setPen(kLabelColor);
   const QFontMetrics metrics = painter.fontMetrics();
   const int textHeight = metrics.height();
@@ -67,15 +37,10 @@ void CAamSweepChart::Draw() {
 
   const int right = plot_.left + plot_.width;
   const int bottom = plot_.top + plot_.height;
-  FillGradient(painter, QRect(plot_.left, plot_.top, plot_.width, plot_.height), kPlotTopColor,
-               kPlotBottomColor, kGradientRows);
+  DrawPlotBackground(painter, plot_);
   for (int i = 1; i < kScaleLines; ++i)
     painter.fillRect(plot_.left, plot_.top + i * plot_.height / kScaleLines, plot_.width, 1,
                      kGridColor);
-  painter.fillRect(plot_.left - 2, plot_.top - 2, plot_.width + 4, 2, kFrameColor);
-  painter.fillRect(plot_.left - 2, bottom, plot_.width + 4, 2, kFrameColor);
-  painter.fillRect(plot_.left - 2, plot_.top, 2, plot_.height, kFrameColor);
-  painter.fillRect(right, plot_.top, 2, plot_.height, kFrameColor);
 
   const int ascent = metrics.ascent();
   painter.drawText(plot_.left - inset, plot_.top - textHeight / 2 + ascent, topLabel);

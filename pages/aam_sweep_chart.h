@@ -2,18 +2,15 @@
 // sweep measured, from 128 on the left to 254 on the right.
 #pragma once
 
-#include <QFont>
-#include <QImage>
-#include <QWidget>
-
 #include <vector>
 
 #include "jobs/aam_texts.h"
 #include "jobs/chart_scale.h"
+#include "pages/chart_widget.h"
 
 namespace kvx {
 
-class CAamSweepChart : public QWidget {
+class CAamSweepChart : public CChartWidget {
   Q_OBJECT
 
  public:
@@ -25,18 +22,12 @@ class CAamSweepChart : public QWidget {
   // What the last draw computed.
   int scaleMaxMs() const { return scaleMaxMs_; }
   PlotArea plot() const { return plot_; }
-  const QImage& picture() const { return picture_; }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  void DrawChart(QPainter& painter) override;
 
  private:
-  void Draw();
-
   std::vector<AamSweepPoint> points_;
-  QImage picture_;
-  QFont labelFont_;
   PlotArea plot_;
   int scaleMaxMs_ = 0;
 };

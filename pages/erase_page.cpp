@@ -79,12 +79,6 @@ const QString kStopText = QStringLiteral("停止");
 const QString kEmptyDiskText = QStringLiteral("磁盘为空，无法删除！");
 const QString kNotStartedText = QStringLiteral("无法分配删除缓冲区，删除未开始！");
 
-QFont BoldDialogFont() {
-  QFont font = DialogFont();
-  font.setBold(true);
-  return font;
-}
-
 // The log icon of that index; the one past the pictures is empty, so
 // that its row's text still lines up with the others.
 QIcon LogIcon(size_t index) {

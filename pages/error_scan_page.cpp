@@ -57,12 +57,6 @@ const QString kStartText = QStringLiteral("开始");
 const QString kStopText = QStringLiteral("停止");
 const QString kNotStartedText = QStringLiteral("无法分配扫描缓冲区，扫描未开始！");
 
-QFont BoldDialogFont() {
-  QFont font = DialogFont();
-  font.setBold(true);
-  return font;
-}
-
 }  // namespace
 
 CErrorScan::CErrorScan(ShellState& shell, uint32_t resizeBit, QWidget* parent)

@@ -1,9 +1,7 @@
 #include "pages/file_bench_chart.h"
 
 #include <QFontMetrics>
-#include <QPaintEvent>
 #include <QPainter>
-#include <QPalette>
 
 #include <algorithm>
 #include <string>
@@ -16,13 +14,9 @@ namespace kvx {
 
 namespace {
 
-constexpr int kLabelPoints = 8;
 constexpr int kLabelGap = 5;
 constexpr int kColumnTick = 6;
 constexpr int kLegendBoxWidth = 8;
-constexpr ColorRef kPlotTopColor = Rgb(0, 0, 0);
-constexpr ColorRef kPlotBottomColor = Rgb(0x40, 0x40, 0x40);
-const QColor kFrameColor(0, 0, 0);
 const QColor kMajorColor(0x70, 0x70, 0x70);
 const QColor kMinorColor(0x40, 0x40, 0x40);
 const QColor kLabelColor(0, 0, 0);
@@ -75,22 +69,10 @@ void DrawBox(QPainter& painter, const PixelBox& box, const SeriesColors& colors)
 
 }  // namespace
 
-CFileBenchChart::CFileBenchChart(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  labelFont_.setFamily(QStringLiteral("Liberation Sans"));
-  labelFont_.setStyleHint(QFont::SansSerif);
-  // 8 points on this device, rounded as MulDiv rounds.
-  labelFont_.setPixelSize((kLabelPoints * logicalDpiY() + 36) / 72);
-}
-
-void CFileBenchChart::Redraw() {
-  Draw();
-  update();
-}
+CFileBenchChart::CFileBenchChart(QWidget* parent) : CChartWidget(parent) {}
 
 void CFileBenchChart::DrawBar(int k, FileSeries series) {
-  if (picture_.size() != size()) Draw();
-  if (picture_.isNull() || !job_ || k < 0 || k >= kFileBenchSizes) return;
+  if (!EnsurePicture() || !job_ || k < 0 || k >= kFileBenchSizes) return;
   const int64_t kbps = (series == FileSeries::kWrite ? job_->writeKBps : job_->readKBps)[k];
   if (kbps <= 0) return;
   QPainter painter(&picture_);
@@ -98,56 +80,31 @@ void CFileBenchChart::DrawBar(int k, FileSeries series) {
   update();
 }
 
-void CFileBenchChart::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  painter.drawImage(event->rect(), picture_, event->rect());
+void CFileBenchChart::DrawChart(QPainter& painter) {
+  painter.setPen(kLabelColor);
+  const QFontMetrics metrics = painter.fontMetrics();
+  const int labelWidth = metrics.horizontalAdvance(QStringLiteral("8192"));
+  const int labelHeight = metrics.height();
+  scale_ = ComputeFileChartScale(dataMaxKBps);
+  plot_ = FileChartPlot(width(), height(), labelWidth, labelHeight);
+  // Scales of several GB/s have labels wider than "8192": the plot makes room.
+  int leftInset = plot_.left;
+  for (const std::string& label : RateLabels(scale_))
+    leftInset = std::max(leftInset, metrics.horizontalAdvance(QString::fromStdString(label)) + kLabelGap);
+  plot_.width -= leftInset - plot_.left;
+  plot_.left = leftInset;
+
+  DrawPlotBackground(painter, plot_);
+
+  DrawGrid(painter, labelHeight);
+  DrawLegend(painter, labelWidth, labelHeight);
 }
 
-void CFileBenchChart::resizeEvent(QResizeEvent*) {
-  if (picture_.size() != size()) Draw();
-}
-
-void CFileBenchChart::Draw() {
-  if (size().isEmpty()) {
-    picture_ = QImage();
-    return;
-  }
-  picture_ = QImage(size(), QImage::Format_RGB32);
-  picture_.fill(palette().color(QPalette::Window));
-  {
-    QPainter painter(&picture_);
-    painter.setFont(labelFont_);
-    painter.setPen(kLabelColor);
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int labelWidth = metrics.horizontalAdvance(QStringLiteral("8192"));
-    const int labelHeight = metrics.height();
-    scale_ = ComputeFileChartScale(dataMaxKBps);
-    plot_ = FileChartPlot(width(), height(), labelWidth, labelHeight);
-    // Scales of several GB/s have labels wider than "8192": the plot makes room.
-    int leftInset = plot_.left;
-    for (const std::string& label : RateLabels(scale_))
-      leftInset = std::max(leftInset, metrics.horizontalAdvance(QString::fromStdString(label)) + kLabelGap);
-    plot_.width -= leftInset - plot_.left;
-    plot_.left = leftInset;
-
-    FillGradient(painter, QRect(plot_.left, plot_.top, plot_.width, plot_.height), kPlotTopColor,
-                 kPlotBottomColor, kGradientRows);
-    // A 2-pixel frame just outside the plot.
-    const int right = plot_.left + plot_.width;
-    const int bottom = plot_.top + plot_.height;
-    painter.fillRect(plot_.left - 2, plot_.top - 2, plot_.width + 4, 2, kFrameColor);
-    painter.fillRect(plot_.left - 2, bottom, plot_.width + 4, 2, kFrameColor);
-    painter.fillRect(plot_.left - 2, plot_.top, 2, plot_.height, kFrameColor);
-    painter.fillRect(right, plot_.top, 2, plot_.height, kFrameColor);
-
-    DrawGrid(painter, labelHeight);
-    DrawLegend(painter, labelWidth, labelHeight);
-  }
-  if (barsDrawn && job_) {
-    for (int k = 0; k < kFileBenchSizes; ++k) {
-      DrawBar(k, FileSeries::kWrite);
-      DrawBar(k, FileSeries::kRead);
-    }
+void CFileBenchChart::DrawStoredPoints() {
+  if (!barsDrawn || !job_) return;
+  for (int k = 0; k < kFileBenchSizes; ++k) {
+    DrawBar(k, FileSeries::kWrite);
+    DrawBar(k, FileSeries::kRead);
   }
 }
 

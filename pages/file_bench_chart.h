@@ -2,19 +2,16 @@
 // fifteen transfer sizes against a scale in MB/s, with a legend.
 #pragma once
 
-#include <QFont>
-#include <QImage>
-#include <QWidget>
-
 #include <cstdint>
 
 #include "jobs/chart_scale.h"
 #include "jobs/file_bench_chart_layout.h"
 #include "jobs/file_bench_engine.h"
+#include "pages/chart_widget.h"
 
 namespace kvx {
 
-class CFileBenchChart : public QWidget {
+class CFileBenchChart : public CChartWidget {
   Q_OBJECT
 
  public:
@@ -23,9 +20,6 @@ class CFileBenchChart : public QWidget {
   // The run record whose results the bars show.
   void SetJob(const FileBenchJob* job) { job_ = job; }
 
-  // The full draw at the scale of dataMaxKBps: background, frame, grid,
-  // labels, legend and, with barsDrawn, every result; then shown.
-  void Redraw();
   // Draws the bar of size k (0 to 14) of one series; nothing for no result.
   void DrawBar(int k, FileSeries series);
 
@@ -37,20 +31,18 @@ class CFileBenchChart : public QWidget {
   // What the last full draw computed.
   int64_t scaleMaxKBps() const { return scale_.scaleMaxKBps; }
   PlotArea plot() const { return plot_; }
-  const QImage& picture() const { return picture_; }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  // At the scale of dataMaxKBps: background, frame, grid, labels, legend.
+  void DrawChart(QPainter& painter) override;
+  // With barsDrawn, every result.
+  void DrawStoredPoints() override;
 
  private:
-  void Draw();
   void DrawGrid(QPainter& painter, int labelHeight);
   void DrawLegend(QPainter& painter, int labelWidth, int labelHeight);
 
   const FileBenchJob* job_ = nullptr;
-  QImage picture_;
-  QFont labelFont_;
   RateScale scale_;
   PlotArea plot_;
 };

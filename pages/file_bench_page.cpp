@@ -130,8 +130,11 @@ void CFileTest::StartRun() {
   job_.delaySeconds = settings_->writeDelay;
   job_.minimumSeconds = measureSeconds_;
   job_.state = kStateRunning;
-  host_.Begin(RunGuard::kExclusiveEndOnly, settings_->powerSchemeSwitched,
+  // A disk test like the others: it holds the window and the other tests
+  // for its whole run, so its end never frees what another run holds.
+  host_.Begin(RunGuard::kExclusive, settings_->powerSchemeSwitched,
               shell_.exclusiveStarts.controls());
+  start_->setEnabled(true);
   host_.StartWorker([this] { FileBenchWorker(&job_); });
 }
 
@@ -177,6 +180,8 @@ void CFileTest::RefuseStart() {
 void CFileTest::Finish() {
   start_->setText(kStartText);
   host_.End();
+  // The guard gives every Start button back; this one needs a volume.
+  start_->setEnabled(drives_->count() > 0);
   if (shell_.testDone) shell_.testDone();
 }
 

@@ -32,6 +32,7 @@ class CFileTest : public CDiskPage {
   // the previous disk is stopped first, then the results are cleared.
   void HandDisk(DriveRecord* disk, AppSettings* settings) override;
   void CloseRun() override;
+  QPushButton* ExclusiveStartButton() const override { return start_; }
   void AppendReport(std::string& report) override;
   // The Start button's click: starts a run, or asks the running one to stop.
   void StartRun() override;

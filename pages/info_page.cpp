@@ -78,12 +78,6 @@ class FeatureBox : public QCheckBox {
   void nextCheckState() override {}
 };
 
-QFont BoldDialogFont() {
-  QFont font = DialogFont();
-  font.setBold(true);
-  return font;
-}
-
 }  // namespace
 
 CInfo::CInfo(ShellState& shell, uint32_t resizeBit, QWidget* parent) : CDiskPage(shell, resizeBit, parent) {

@@ -1,9 +1,7 @@
 #include "pages/rate_history_graph.h"
 
 #include <QFontMetrics>
-#include <QPaintEvent>
 #include <QPainter>
-#include <QPalette>
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +13,6 @@ namespace kvx {
 
 namespace {
 
-constexpr int kLabelPoints = 8;
 constexpr int kSecondsPerTimeLabel = 30;
 constexpr int kLabelGap = 5;
 const QColor kPlotColor(0, 0, 0);
@@ -41,13 +38,7 @@ QColor Blend(ColorRef a, ColorRef b) {
 
 }  // namespace
 
-CRateHistoryGraph::CRateHistoryGraph(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  labelFont_.setFamily(QStringLiteral("Liberation Sans"));
-  labelFont_.setStyleHint(QFont::SansSerif);
-  // 8 points on this device, rounded as MulDiv rounds.
-  labelFont_.setPixelSize((kLabelPoints * logicalDpiY() + 36) / 72);
-}
+CRateHistoryGraph::CRateHistoryGraph(QWidget* parent) : CChartWidget(parent) {}
 
 void CRateHistoryGraph::SetSources(const AppSettings* settings, const IoHistory* history) {
   settings_ = settings;
@@ -55,33 +46,7 @@ void CRateHistoryGraph::SetSources(const AppSettings* settings, const IoHistory*
   enabled_ = settings_ && history_;
 }
 
-void CRateHistoryGraph::Redraw() {
-  Draw();
-  update();
-}
-
-void CRateHistoryGraph::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  if (picture_.isNull()) {
-    painter.fillRect(event->rect(), palette().color(QPalette::Window));
-    return;
-  }
-  painter.drawImage(event->rect(), picture_, event->rect());
-}
-
-void CRateHistoryGraph::resizeEvent(QResizeEvent*) {
-  if (enabled_ && picture_.size() != size()) Draw();
-}
-
-void CRateHistoryGraph::Draw() {
-  if (!enabled_ || size().isEmpty()) {
-    picture_ = QImage();
-    return;
-  }
-  picture_ = QImage(size(), QImage::Format_RGB32);
-  picture_.fill(palette().color(QPalette::Window));
-  QPainter painter(&picture_);
-  painter.setFont(labelFont_);
+void CRateHistoryGraph::DrawChart(QPainter& painter) {
   painter.setPen(kTickColor);
   const QFontMetrics metrics = painter.fontMetrics();
   const int textWidth = metrics.horizontalAdvance(QStringLiteral("1000000"));

@@ -1,25 +1,18 @@
 #include "pages/speed_graph.h"
 
 #include <QFontMetrics>
-#include <QPaintEvent>
 #include <QPainter>
-#include <QPalette>
 
 #include <algorithm>
 
-#include "ui/fill_gradient.h"
 #include "ui/qt_colorref.h"
 
 namespace kvx {
 
 namespace {
 
-constexpr int kLabelPoints = 8;
 constexpr int kVerticalLines = 20;  // 5 % of the disk each
 constexpr int kLabelGap = 5;
-constexpr ColorRef kPlotTopColor = Rgb(0, 0, 0);
-constexpr ColorRef kPlotBottomColor = Rgb(64, 64, 64);
-const QColor kFrameColor(0, 0, 0);
 const QColor kMajorColor(112, 112, 112);
 const QColor kMinorColor(64, 64, 64);
 const QColor kLabelColor(0, 0, 0);
@@ -55,18 +48,7 @@ void VerticalLine(QPainter& painter, int x, int y0, int y1, const QColor& color)
 
 }  // namespace
 
-CSpeedGraph::CSpeedGraph(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  labelFont_.setFamily(QStringLiteral("Liberation Sans"));
-  labelFont_.setStyleHint(QFont::SansSerif);
-  // 8 points on this device, rounded as MulDiv rounds.
-  labelFont_.setPixelSize((kLabelPoints * logicalDpiY() + 36) / 72);
-}
-
-void CSpeedGraph::Redraw() {
-  Draw();
-  update();
-}
+CSpeedGraph::CSpeedGraph(QWidget* parent) : CChartWidget(parent) {}
 
 void CSpeedGraph::AddRatePoint(int index, int32_t rateKBps) {
   EnsurePicture();
@@ -93,59 +75,32 @@ void CSpeedGraph::AddAccessPoint(int32_t seekSpan, double ms) {
   update();
 }
 
-void CSpeedGraph::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  painter.drawImage(event->rect(), picture_, event->rect());
+void CSpeedGraph::DrawChart(QPainter& painter) {
+  painter.setPen(kLabelColor);
+  const QFontMetrics metrics = painter.fontMetrics();
+  const int textHeight = metrics.height();
+  scale_ = ComputeSpeedScale(dataMaxKBps, msPreferred);
+  const std::vector<std::string> rateLabels = RateLabels(scale_.rate);
+  const std::vector<std::string> msLabels = MsLabels(scale_);
+  const int leftInset = LabelInset(metrics, rateLabels);
+  const int rightInset = LabelInset(metrics, msLabels);
+  plot_ = PlotArea{leftInset, textHeight, width() - leftInset - rightInset,
+                   height() - 2 * textHeight};
+
+  DrawPlotBackground(painter, plot_);
+  const int right = plot_.left + plot_.width;
+
+  DrawGrid(painter, textHeight, rateLabels, msLabels);
+  if (showRates)
+    DrawLabel(painter, QStringLiteral("MB/秒"), plot_.left, plot_.top - textHeight, Align::Left);
+  DrawLabel(painter, QStringLiteral("ms"), right, plot_.top - textHeight, Align::Right);
 }
 
-// A resize the chart has already been drawn for keeps its picture.
-void CSpeedGraph::resizeEvent(QResizeEvent*) { EnsurePicture(); }
-
-void CSpeedGraph::EnsurePicture() {
-  if (picture_.size() != size()) Draw();
-}
-
-void CSpeedGraph::Draw() {
-  if (size().isEmpty()) {
-    picture_ = QImage();
-    return;
-  }
-  picture_ = QImage(size(), QImage::Format_RGB32);
-  picture_.fill(palette().color(QPalette::Window));
-  {
-    QPainter painter(&picture_);
-    painter.setFont(labelFont_);
-    painter.setPen(kLabelColor);
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int textHeight = metrics.height();
-    scale_ = ComputeSpeedScale(dataMaxKBps, msPreferred);
-    const std::vector<std::string> rateLabels = RateLabels(scale_.rate);
-    const std::vector<std::string> msLabels = MsLabels(scale_);
-    const int leftInset = LabelInset(metrics, rateLabels);
-    const int rightInset = LabelInset(metrics, msLabels);
-    plot_ = PlotArea{leftInset, textHeight, width() - leftInset - rightInset,
-                     height() - 2 * textHeight};
-
-    const QRect area(plot_.left, plot_.top, plot_.width, plot_.height);
-    FillGradient(painter, area, kPlotTopColor, kPlotBottomColor, kGradientRows);
-    // A 2-pixel frame just outside the plot.
-    const int right = plot_.left + plot_.width;
-    const int bottom = plot_.top + plot_.height;
-    painter.fillRect(plot_.left - 2, plot_.top - 2, plot_.width + 4, 2, kFrameColor);
-    painter.fillRect(plot_.left - 2, bottom, plot_.width + 4, 2, kFrameColor);
-    painter.fillRect(plot_.left - 2, plot_.top, 2, plot_.height, kFrameColor);
-    painter.fillRect(right, plot_.top, 2, plot_.height, kFrameColor);
-
-    DrawGrid(painter, textHeight, rateLabels, msLabels);
-    if (showRates)
-      DrawLabel(painter, QStringLiteral("MB/秒"), plot_.left, plot_.top - textHeight, Align::Left);
-    DrawLabel(painter, QStringLiteral("ms"), right, plot_.top - textHeight, Align::Right);
-  }
-  if (replay && context_) {
-    for (int i = 0; i < context_->rateCount; ++i) AddRatePoint(i, context_->rates[i]);
-    for (int k = 0; k < context_->accessCount; ++k)
-      AddAccessPoint(context_->seekSpan[k], context_->accessMs[k]);
-  }
+void CSpeedGraph::DrawStoredPoints() {
+  if (!replay || !context_) return;
+  for (int i = 0; i < context_->rateCount; ++i) AddRatePoint(i, context_->rates[i]);
+  for (int k = 0; k < context_->accessCount; ++k)
+    AddAccessPoint(context_->seekSpan[k], context_->accessMs[k]);
 }
 
 void CSpeedGraph::DrawGrid(QPainter& painter, int textHeight,

@@ -3,9 +3,6 @@
 // 0 to 100 % of the disk.
 #pragma once
 
-#include <QFont>
-#include <QImage>
-#include <QWidget>
 
 #include <cstdint>
 #include <string>
@@ -14,10 +11,11 @@
 #include "ui/colorref.h"
 #include "jobs/benchmark_context.h"
 #include "jobs/chart_scale.h"
+#include "pages/chart_widget.h"
 
 namespace kvx {
 
-class CSpeedGraph : public QWidget {
+class CSpeedGraph : public CChartWidget {
   Q_OBJECT
 
  public:
@@ -26,9 +24,6 @@ class CSpeedGraph : public QWidget {
   // The run record whose samples the chart draws.
   void SetContext(const BenchmarkContext* context) { context_ = context; }
 
-  // The full draw: background, frame, grids, scales, labels and, with
-  // replay, every stored sample; then shown.
-  void Redraw();
   // Draws the curve segment that ends at sample index (0 to 199).
   void AddRatePoint(int index, int32_t rateKBps);
   // Draws one dot; accesses slower than the scale land above the plot or
@@ -50,24 +45,18 @@ class CSpeedGraph : public QWidget {
   int64_t scaleMaxKBps() const { return scale_.rate.scaleMaxKBps; }
   int scaleMaxMs() const { return scale_.scaleMaxMs; }
   PlotArea plot() const { return plot_; }
-  // The labels' font.
-  const QFont& labelFont() const { return labelFont_; }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  // Background, frame, grids, scales and labels.
+  void DrawChart(QPainter& painter) override;
+  // With replay, every stored sample.
+  void DrawStoredPoints() override;
 
  private:
-  void Draw();
   // The grid and the scales' labels, from the top down.
   void DrawGrid(QPainter& painter, int textHeight, const std::vector<std::string>& rateLabels,
                 const std::vector<std::string>& msLabels);
-  // A backing image of the chart's size, drawn in full when it is new.
-  void EnsurePicture();
-
   const BenchmarkContext* context_ = nullptr;
-  QImage picture_;
-  QFont labelFont_;
   SpeedScale scale_;
   PlotArea plot_;
   int lastX_ = 0;

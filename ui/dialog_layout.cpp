@@ -22,6 +22,12 @@ QFont DialogFont() {
   return font;
 }
 
+QFont BoldDialogFont() {
+  QFont font = DialogFont();
+  font.setBold(true);
+  return font;
+}
+
 DialogFontMetrics MeasureDialogFont(const QFont& font) {
   const QFontMetrics metrics(font);
   const int alphabet = metrics.horizontalAdvance(

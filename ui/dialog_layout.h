@@ -12,6 +12,8 @@ namespace kvx {
 
 // The dialog font (also the labels' default GUI font): a CJK face at 9 pt.
 QFont DialogFont();
+// The dialog font made bold: the pages' result values.
+QFont BoldDialogFont();
 
 // The metrics of a font from which dialog units are converted.
 DialogFontMetrics MeasureDialogFont(const QFont& font);

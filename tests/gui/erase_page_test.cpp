@@ -459,6 +459,28 @@ TEST(ErasePage, CancellingOrARefusedDiskWritesNothing) {
   }
 }
 
+// A disk without sectors is refused with a message before any dialog.
+TEST(ErasePage, AnEmptyDiskIsRefusedBeforeTheWarning) {
+  FakeEraseDrive drive;
+  drive.record.sectorCount = 0;
+  ErasePageRig rig(&drive.record, &drive.system);
+  bool dialogShown = false;
+  // Owned by the page, so it cannot outlive this test.
+  auto* watch = new QTimer(&rig.page);
+  QObject::connect(watch, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<CWriteWarningDialog*>(QApplication::activeModalWidget())) {
+      dialogShown = true;
+      dialog->reject();
+    }
+  });
+  watch->start(10);
+  rig.page.startButton()->click();
+  EXPECT_FALSE(dialogShown);
+  EXPECT_FALSE(rig.Running());
+  EXPECT_TRUE(rig.page.logRows().empty());
+  EXPECT_TRUE(drive.fake->transfers().empty());
+}
+
 // The program's exit during an erase: the worker, even one waiting for its
 // report to be handled, is stopped and joined, the governor is set back
 // and the exclusive writing handle is closed.

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QTest>
 #include <QTreeWidget>

@@ -25,6 +25,14 @@
 namespace kvx {
 namespace {
 
+// A volume with only its mount point ("" for none) and device.
+VolumeEntry Volume(const char* mountPoint, const char* devicePath) {
+  VolumeEntry v;
+  v.mountPoint = mountPoint;
+  v.devicePath = devicePath;
+  return v;
+}
+
 using test::FakeTestFolder;
 using test::ScopedFakeClock;
 
@@ -35,7 +43,8 @@ struct FileBenchRig {
     SetPowerSchemeRoot("/nonexistent-kvx-sys");
     RegisterMainControls(nullptr, nullptr, nullptr);
     disk.model = "QEMU HARDDISK";
-    disk.volumes = {{"", "/dev/sdb1"}, {"/mnt/data", "/dev/sdb2"}, {"/srv/backup", "/dev/sdb3"}};
+    disk.volumes = {Volume("", "/dev/sdb1"), Volume("/mnt/data", "/dev/sdb2"),
+                    Volume("/srv/backup", "/dev/sdb3")};
     settings.fileSize = 0;
     settings.writeDelay = 0;
     shell.testDone = [this] {
@@ -169,7 +178,7 @@ TEST(FileBenchPage, ClosingDuringARunRemovesTheFile) {
 
 TEST(FileBenchPage, DiskWithoutAMountedVolumeCannotStart) {
   FileBenchRig rig;
-  rig.disk.volumes = {{"", "/dev/sdb1"}};
+  rig.disk.volumes = {Volume("", "/dev/sdb1")};
   rig.page.HandDisk(&rig.disk, &rig.settings);
   EXPECT_EQ(rig.page.driveList()->count(), 0);
   EXPECT_FALSE(rig.page.startButton()->isEnabled());

@@ -164,7 +164,6 @@ TEST(RunHost, GuardFormsHoldTheirControls) {
       {RunGuard::kExclusive, true, true, true, true, true},
       {RunGuard::kLockWithPowerScheme, true, true, false, true, false},
       {RunGuard::kLock, true, false, false, false, false},
-      {RunGuard::kExclusiveEndOnly, false, false, false, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.guard));

@@ -172,7 +172,9 @@ TEST(FolderWalkOnDisk, TotalsPerFolderAreDuFigures) {
     for (const std::string& name : c.path) path += "/" + name;
     EXPECT_TRUE(node->sizeKnown);
     EXPECT_EQ(node->totalBytes, DuFileBytes(as, path));
-    if (!c.path.empty()) EXPECT_EQ(node->totalBytes, c.fileBytes);
+    if (!c.path.empty()) {
+      EXPECT_EQ(node->totalBytes, c.fileBytes);
+    }
   }
   EXPECT_TRUE(Find(volume, {"locked"})->children.empty());
   EXPECT_TRUE(Find(volume, {"Loop"})->children.empty());  // links are never followed

@@ -3,6 +3,7 @@
 // first failing 128-sector read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <sstream>

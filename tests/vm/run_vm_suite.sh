@@ -25,14 +25,14 @@ for s in $((bad_first - 1)) $((bad_last + 1)); do
   printf 'KVX LBA %d' "$s" | dd of="$work/bad.img" bs=512 seek="$s" conv=notrunc status=none
 done
 
-# The scan disk: 256 MiB, so 2,496 blocks of 210 sectors (read as 128 + 82)
-# and a last one of 338 from sector 523,950; one bad sector in the second
-# read of block 1000, two in block 1500, the first of block 2000 and one in
-# the last block's second read. Each failing read costs the guest kernel's
-# retries, so there are few.
-scan_bad=210150+315005+315200+420000+524100
+# The scan disk: 256 MiB, so 2,496 blocks of 210 sectors, each read as
+# 128 + 82; one bad sector in the second read of block 1000, two in block
+# 1500 and the first sector of block 2000. Each failing read costs the guest
+# kernel's retries, so there are few, and none near the disk's end, which
+# every volume probe reads.
+scan_bad=210150+315005+315200+420000
 scan_rows=("1  错误在： 102 MB (LBA 210128)" "2  错误在： 153 MB (LBA 315000)"
-           "3  错误在： 205 MB (LBA 420000)" "4  错误在： 255 MB (LBA 524078)")
+           "3  错误在： 205 MB (LBA 420000)")
 # The erase disk: 16 MiB whose writes of sectors 8000-8007 (one block) fail.
 wipe_bad=8000-8007
 # nvme-cli, where installed, is a second reference for the NVMe drive.
@@ -182,5 +182,6 @@ same "$(grep -c '错误在' "$out/scan.utf8")" "${#scan_rows[@]}" "failed reads 
 for row in "${scan_rows[@]}"; do
   grep -qxF "$row" "$out/scan.utf8" || { echo "missing in the scan log: $row"; exit 1; }
 done
-same "$(sed -n 's/^损坏的块：//p' "$out/scan.utf8")" "0.2 %" "damaged share"
+same "$(sed -n 's/^损坏的块：//p' "$out/scan.utf8")" "0.1 %" "damaged share"
+same "$(sed -n 's/^扫描数据       ：//p' "$out/scan.utf8")" "256 MB" "position reached"
 echo "vm_drives: all checks passed"

@@ -427,7 +427,9 @@ TEST_F(BenchmarkEngineTest, TinyDisksAreMeasuredTrulyOrFail) {
     EXPECT_EQ(c.accessResult, AccessTimeWorker(context_.get()));
     EXPECT_EQ(c.accessResult ? kAccessSamples : 0, context_->accessCount);
     EXPECT_EQ(c.burstResult, BurstRateWorker(context_.get()));
-    if (c.burstResult) EXPECT_EQ(c.burstRate, context_->burstRate);
+    if (c.burstResult) {
+      EXPECT_EQ(c.burstRate, context_->burstRate);
+    }
 
     for (int32_t rate : context_->rates) EXPECT_GE(rate, 0);
     // Past the untimed warm-up of sector 0, nothing asks beyond the disk.
