@@ -76,7 +76,10 @@ BlockOutcome RunBlock(EraseJob* job, const EraseDisk& disk, int32_t i, Transfer 
   const uint64_t end = start + BlockLength(disk.layout, i);
   job->position = start;
   StopwatchStart();
-  if (!SeekSector(disk.handle, start, disk.sectorSize)) return BlockOutcome::kFailed;
+  if (!SeekSector(disk.handle, start, disk.sectorSize)) {
+    job->speedKBps = 0;
+    return BlockOutcome::kFailed;
+  }
   BlockOutcome outcome = BlockOutcome::kDone;
   while (job->position < end) {
     const auto count = static_cast<int32_t>(std::min<uint64_t>(end - job->position, kChunkSectors));
