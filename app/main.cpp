@@ -16,6 +16,32 @@ namespace {
 
 constexpr const char* kUsage = "usage: korvexpro [--device PATH]... [--list] [switches]";
 
+constexpr const char* kHelp =
+    "Measures, checks and erases hard disks and SSDs; with no switches, opens the window.\n"
+    "\n"
+    "Options:\n"
+    "  --device PATH     use this block device or image file instead of the machine's\n"
+    "                    disks (may be given more than once)\n"
+    "  --list            print the disks as /DISK: numbers them and exit\n"
+    "  --help            print this help and exit\n"
+    "  --version         print the version and exit\n"
+    "\n"
+    "Switches (any letter case, anywhere on the command line):\n"
+    "  /DISK:N           select disk N of the list (from 0)\n"
+    "  /FUNCTION:PAGE    open a page: BENCHMARK, INFO, HEALTH, ERRORSCAN,\n"
+    "                    FOLDERUSAGE, ERASE, FILEBENCHMARK, DISKMONITOR, AAM\n"
+    "  /START            start the page's run\n"
+    "  /LOG:FILE         write the run's report to FILE (GBK text, CR LF lines)\n"
+    "  /QUIT             end the program once the report is written; with no\n"
+    "                    display, run without a window\n"
+    "  /MINIMIZE         accepted; has no effect in this version\n"
+    "\n"
+    "Exit status: 0 done, 1 the run or its log failed, 2 unusable command line,\n"
+    "3 --list found no disk.\n"
+    "\n"
+    "Example: korvexpro /DISK:0 /FUNCTION:BENCHMARK /START /LOG:/tmp/bench.txt /QUIT\n"
+    "See korvexpro(1).\n";
+
 // The disk table printed for a terminal.
 int ListDisks(const std::vector<std::string>& devices) {
   kvx::LinuxDiskSystem system(devices);
@@ -32,8 +58,8 @@ int ListDisks(const std::vector<std::string>& devices) {
 
 }  // namespace
 
-// Our own options (--device PATH, --list) are taken out; everything else
-// is the program's command line of switches (/DISK:, /FUNCTION: ...).
+// Our own options (--device PATH, --list, --help, --version) are taken out;
+// everything else is the program's command line of switches (/DISK:, ...).
 int main(int argc, char** argv) {
   std::vector<std::string> devices;
   std::vector<char*> rest = {argv[0]};
@@ -47,6 +73,16 @@ int main(int argc, char** argv) {
       devices.emplace_back(argv[++i]);
     } else if (std::strcmp(argv[i], "--list") == 0) {
       list = true;
+    } else if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf("%s\n%s", kUsage, kHelp);
+      return kvx::kExitDone;
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("korvexpro %s\n", KVX_VERSION);
+      return kvx::kExitDone;
+    } else if (std::strncmp(argv[i], "--", 2) == 0) {
+      // Switches start with "/", so a "--" word is always a mistyped option.
+      std::fprintf(stderr, "Korvex Pro: unknown option %s (see korvexpro --help)\n", argv[i]);
+      return kvx::kExitUsage;
     } else {
       rest.push_back(argv[i]);
     }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
@@ -305,9 +306,11 @@ void CMainDialog::ShowAbout() {
 }
 
 void CMainDialog::ShowHelp() {
-  // Beside the program, whatever the current directory; no message on failure.
-  QDesktopServices::openUrl(
-      QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/korvexpro.html")));
+  // Beside the program when run from its build folder, else where the
+  // package installs it; no message on failure.
+  QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/korvexpro.html");
+  if (!QFileInfo::exists(path)) path = QString::fromUtf8(KVX_HELP_DIR "/korvexpro.html");
+  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void CMainDialog::paintEvent(QPaintEvent* event) {

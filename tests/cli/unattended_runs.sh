@@ -68,6 +68,24 @@ for page in FOLDERUSAGE ERASE DISKMONITOR AAM; do
     "$k" --device "$img" "/FUNCTION:$page" /START /QUIT
 done
 
+# --help and --version answer on standard output before anything else runs;
+# any other "--" word is a mistyped option, refused in one line naming it.
+expect "--help" 0 "" "$k" --help
+for word in "usage: korvexpro" "--device PATH" "--list" "/FUNCTION:PAGE" "/LOG:FILE" "Exit status"; do
+  grep -qF -- "$word" "$work/out" || fail "--help does not describe $word"
+done
+[ -s "$work/err" ] && fail "--help wrote to standard error: $(head -c 300 "$work/err")"
+expect "--help after a run's switches" 0 "" "$k" --device "$img" /FUNCTION:INFO "/LOG:$work/help.txt" /QUIT --help
+[ -e "$work/help.txt" ] && fail "--help ran the page"
+grep -qF "usage: korvexpro" "$work/out" || fail "--help after switches printed no usage"
+expect "--version" 0 "" "$k" --version
+grep -qx 'korvexpro [0-9][0-9.]*' "$work/out" || fail "--version printed: $(head -c 300 "$work/out")"
+for word in --bogus --helpme --list=1 --DEVICE --; do
+  expect "unknown option $word" 2 "Korvex Pro: unknown option $word (see korvexpro --help)" \
+    "$k" --device "$img" "$word" /FUNCTION:INFO /QUIT
+  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$word: more than one line: $(head -c 300 "$work/err")"
+done
+
 # --device paths that are no disk are refused before anything opens them.
 expect "FIFO" 2 "$work/fifo: not a block device or regular file" "$k" --device "$work/fifo" --list
 expect "FIFO for a run" 2 "$work/fifo: not a block device or regular file" \

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch DESTDIR and checks the installed tree:
+# every file where it is looked for, and each passing its validator.
+# usage: install_tree.sh BUILD_DIR BINDIR DATADIR MANDIR VERSION (full paths)
+set -uo pipefail
+build=$1 bindir=$2 datadir=$3 mandir=$4 version=$5
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+if ! DESTDIR=$root cmake --install "$build" >"$root.log" 2>&1; then
+  cat "$root.log"
+  rm -f "$root.log"
+  echo "FAILED: cmake --install"
+  exit 1
+fi
+rm -f "$root.log"
+
+program=$root$bindir/korvexpro
+if [ -x "$program" ]; then
+  got=$("$program" --version 2>&1)
+  [ "$got" = "korvexpro $version" ] || fail "installed --version says: $got"
+else
+  fail "no program at $bindir/korvexpro"
+fi
+
+# F1 in the installed program opens the help document in the data folder
+# whose path was built into it.
+help=$datadir/korvexpro/korvexpro.html
+[ -s "$root$help" ] || fail "no help document at $help"
+[ -x "$program" ] && ! grep -qaF "$help" "$program" && fail "the installed program does not look for $help"
+
+icons=$root$datadir/icons/hicolor
+[ -s "$icons/scalable/apps/korvexpro.svg" ] || fail "no scalable icon"
+for size in 16 22 24 32 48 64 128 256; do
+  png=$icons/${size}x$size/apps/korvexpro.png
+  # The PNG signature, then the IHDR width and height as 32-bit big-endian.
+  header=$(od -An -tx1 -N24 "$png" 2>/dev/null | tr -d ' \n')
+  want=$(printf '89504e470d0a1a0a%s49484452%08x%08x' 0000000d "$size" "$size")
+  [ "$header" = "$want" ] || fail "no ${size}x$size PNG icon: header $header"
+done
+
+desktop=$root$datadir/applications/korvexpro.desktop
+if [ -f "$desktop" ]; then
+  out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
+  # Hints pass: "System;Utility;" is the wanted pair of main categories.
+  grep -qE ': (error|warning):' <<<"$out" && fail "desktop-file-validate says: $out"
+  grep -qxF "Exec=pkexec $bindir/korvexpro" "$desktop" || fail "the desktop entry does not start $bindir/korvexpro through pkexec"
+  grep -qx 'Icon=korvexpro' "$desktop" || fail "the desktop entry names another icon"
+else
+  fail "no desktop entry"
+fi
+
+policy=$root$datadir/polkit-1/actions/com.taliven.korvexpro.policy
+if [ -f "$policy" ]; then
+  # pkexec takes the action whose exec.path is exactly the program it runs.
+  grep -qF "<annotate key=\"org.freedesktop.policykit.exec.path\">$bindir/korvexpro</annotate>" "$policy" ||
+    fail "the polkit action is not for $bindir/korvexpro"
+  grep -qF '<annotate key="org.freedesktop.policykit.exec.allow_gui">true</annotate>' "$policy" ||
+    fail "the polkit action drops the display"
+  for rule in '<allow_any>no</allow_any>' '<allow_inactive>no</allow_inactive>' \
+    '<allow_active>auth_admin_keep</allow_active>'; do
+    grep -qF "$rule" "$policy" || fail "the polkit action lacks $rule"
+  done
+else
+  fail "no polkit action"
+fi
+
+metainfo=$root$datadir/metainfo/com.taliven.korvexpro.metainfo.xml
+if [ -f "$metainfo" ]; then
+  out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+  grep -qF '<launchable type="desktop-id">korvexpro.desktop</launchable>' "$metainfo" ||
+    fail "the metainfo launches no installed desktop entry"
+else
+  fail "no AppStream metainfo"
+fi
+
+man=$root$mandir/man1/korvexpro.1
+if [ -f "$man" ]; then
+  page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man" 2>"$root/man.err")
+  [ -s "$root/man.err" ] && fail "man -l warns: $(head -c 300 "$root/man.err")"
+  for section in SYNOPSIS OPTIONS SWITCHES "EXIT STATUS" FILES SAFETY EXAMPLES; do
+    grep -qx "$section" <<<"$page" || fail "the man page has no $section section"
+  done
+  grep -qF "$help" <<<"$page" || fail "the man page names another help document"
+else
+  fail "no man page"
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "install tree: $failures failed"
+  exit 1
+fi
+echo "install tree: all checks passed"
