@@ -6,29 +6,27 @@
 // tmpfs by default, where the pass's closing flush costs nothing, so that
 // the two write loops are compared; needs root for the loop device.
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "jobs/block_partition.h"
 #include "jobs/erase_engine.h"
 #include "jobs/erase_pattern.h"
 #include "jobs/worker_thread.h"
 #include "platform/linux_disk_handle.h"
 
-extern char** environ;
-
 namespace {
 
+using kvx::bench::ScratchLoop;
+using kvx::bench::SpreadOf;
+using kvx::bench::TimeProgram;
 using Clock = std::chrono::steady_clock;
 
 struct Settings {
@@ -37,63 +35,16 @@ struct Settings {
   std::string dir = "/dev/shm";
 };
 
-// The standard output of a shell command, trailing newlines cut.
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return out;
-  char chunk[256];
-  while (fgets(chunk, sizeof chunk, pipe)) out += chunk;
-  pclose(pipe);
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
-
-// A scratch image of sizeMiB, its space allocated up front so that no run
-// pays for allocation, on a loop device; both go with the object.
-class ScratchLoop {
- public:
-  bool Make(const std::string& parent, int sizeMiB) {
-    std::string pattern = parent + "/kvx-bench-erase-XXXXXX";
-    if (!mkdtemp(pattern.data())) return false;
-    dir_ = pattern;
-    const std::string image = dir_ + "/disk.img";
-    const int fd = open(image.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const bool allocated = posix_fallocate(fd, 0, off_t{sizeMiB} << 20) == 0;
-    close(fd);
-    if (!allocated) return false;
-    device_ = Output("losetup --find --show " + image);
-    return !device_.empty();
-  }
-  ~ScratchLoop() {
-    if (!device_.empty()) std::system(("losetup --detach " + device_).c_str());
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-  }
-  const std::string& device() const { return device_; }
-
- private:
-  std::string dir_, device_;
-};
-
-// Wall-clock seconds of a program run without a shell; negative when it failed.
-double TimeProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const Clock::time_point start = Clock::now();
-  const int spawned = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+// A scratch image of sizeMiB in parent, its space allocated up front so
+// that no run pays for allocation, on a loop device.
+bool MakeLoop(ScratchLoop& loop, const std::string& parent, int sizeMiB) {
+  if (!loop.MakeDir(parent, "erase")) return false;
+  const std::string image = loop.dir() + "/disk.img";
+  const int fd = open(image.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool allocated = posix_fallocate(fd, 0, off_t{sizeMiB} << 20) == 0;
+  close(fd);
+  return allocated && loop.Attach(image);
 }
 
 // The zero fill over the whole device through its exclusive writing
@@ -116,17 +67,6 @@ double TimeErase(const kvx::DriveRecord& record) {
   disk.handle.reset();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return result == 1 && job.errorCount == 0 && blocks == job.blockCount ? seconds : -1;
-}
-
-struct Spread {
-  double min, median, max;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-  return {values.front(), median, values.back()};
 }
 
 int Usage() {
@@ -167,7 +107,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   ScratchLoop loop;
-  if (!loop.Make(settings.dir, settings.sizeMiB)) {
+  if (!MakeLoop(loop, settings.dir, settings.sizeMiB)) {
     fprintf(stderr, "kvx_bench_erase: cannot make a %d MiB image in %s on a loop device\n",
             settings.sizeMiB, settings.dir.c_str());
     return 1;
@@ -198,7 +138,7 @@ int main(int argc, char** argv) {
          kvx::kChunkSectors);
   // An untimed run of each first, so that no timed one is the first to
   // touch the image.
-  if (TimeErase(record) < 0 || TimeProgram(dd) < 0) {
+  if (TimeErase(record) < 0 || TimeProgram(dd).seconds < 0) {
     fprintf(stderr, "kvx_bench_erase: the warm-up runs failed on %s\n", loop.device().c_str());
     return 1;
   }
@@ -211,7 +151,7 @@ int main(int argc, char** argv) {
       if ((k == 0) == eraseFirst)
         erase = TimeErase(record);
       else
-        direct = TimeProgram(dd);
+        direct = TimeProgram(dd).seconds;
     }
     if (erase < 0 || direct < 0) {
       fprintf(stderr, "\n%s failed on %s\n", erase < 0 ? "the erase" : "dd", loop.device().c_str());
@@ -224,7 +164,7 @@ int main(int argc, char** argv) {
            eraseRates.back(), ddRates.back(), ratios.back());
     fflush(stdout);
   }
-  const Spread s = SpreadOf(ratios);
+  const kvx::bench::Spread s = SpreadOf(ratios);
   printf("median MB/s: erase %.0f, dd %.0f; erase/dd over %d rounds: min %.3f, median %.3f, "
          "max %.3f\n",
          SpreadOf(eraseRates).median, SpreadOf(ddRates).median, settings.rounds, s.min, s.median,

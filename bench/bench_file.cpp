@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "jobs/file_bench_engine.h"
 #include "jobs/file_bench_report.h"
 #include "platform/test_file.h"
@@ -33,6 +34,9 @@
 namespace {
 
 using kvx::kFileBenchSizes;
+using kvx::bench::Output;
+using kvx::bench::Quiet;
+using kvx::bench::ScratchLoop;
 using Rates = std::array<double, kFileBenchSizes>;
 
 struct FioRates {
@@ -48,59 +52,17 @@ struct Options {
   uint64_t imageMiB = 1024;
 };
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
-    if (pclose(pipe) != 0) out.clear();
-  }
-  return out;
+// A scratch image of mib, its loop device and the ext4 volume mounted from
+// it; false when any step failed.
+bool MakeVolume(ScratchLoop& volume, uint64_t mib) {
+  if (!volume.MakeDir("/tmp", "file")) return false;
+  const std::string image = volume.dir() + "/volume.img";
+  if (!Quiet("truncate -s " + std::to_string(mib) + "M " + image)) return false;
+  // Direct I/O on the image keeps the host's cache from answering for the
+  // volume where the image's filesystem allows it.
+  if (!volume.Attach(image, "--direct-io=on") && !volume.Attach(image)) return false;
+  return Quiet("mkfs.ext4 -q -F -m 0 " + volume.device()) && volume.Mount();
 }
-
-bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-// A scratch image, its loop device and the ext4 volume mounted from it;
-// all undone when it goes.
-class ScratchVolume {
- public:
-  explicit ScratchVolume(uint64_t mib) {
-    char pattern[] = "/tmp/kvx-bench-file-XXXXXX";
-    if (!mkdtemp(pattern)) return;
-    dir_ = pattern;
-    const std::string image = dir_ + "/volume.img";
-    if (!Run("truncate -s " + std::to_string(mib) + "M " + image)) return;
-    // Direct I/O on the image keeps the host's cache from answering for the
-    // volume where the image's filesystem allows it.
-    std::string device = Output("losetup --find --show --direct-io=on " + image);
-    if (device.empty()) device = Output("losetup --find --show " + image);
-    while (!device.empty() && device.back() == '\n') device.pop_back();
-    if (device.empty()) return;
-    device_ = device;
-    mount_ = dir_ + "/mnt";
-    if (!Run("mkfs.ext4 -q -F -m 0 " + device_) || !Run("mkdir " + mount_) ||
-        !Run("mount " + device_ + " " + mount_)) {
-      mount_.clear();
-      return;
-    }
-    mounted_ = true;
-  }
-  ~ScratchVolume() {
-    if (mounted_) Run("umount " + mount_);
-    if (!device_.empty()) Run("losetup -d " + device_);
-    if (!dir_.empty()) Run("rm -rf " + dir_);
-  }
-  bool ready() const { return mounted_; }
-  const std::string& folder() const { return mount_; }
-  const std::string& device() const { return device_; }
-
- private:
-  std::string dir_;
-  std::string device_;
-  std::string mount_;
-  bool mounted_ = false;
-};
 
 // Our engine over every size: write and read KB/s.
 bool Ours(const Options& options, const std::string& folder, Rates& write, Rates& read) {
@@ -127,8 +89,8 @@ int64_t FioFileBytes(const Options& options, int k) {
 
 // Writes fio's file whole, untimed.
 bool FioLayout(const std::string& folder, int64_t size) {
-  return Run("rm -f " + folder + "/fio.dat") &&
-         Run("fio --name=layout --ioengine=psync --direct=1 --rw=write --bs=1M --fallocate=none"
+  return Quiet("rm -f " + folder + "/fio.dat") &&
+         Quiet("fio --name=layout --ioengine=psync --direct=1 --rw=write --bs=1M --fallocate=none"
              " --filename=" + folder + "/fio.dat --size=" + std::to_string(size));
 }
 
@@ -164,7 +126,7 @@ bool FioAll(const Options& options, const std::string& folder, FioRates& rates) 
     rates.read[k] = Fio(options, folder, k, "");
     if (rates.write[k] <= 0 || rates.writeDsync[k] <= 0 || rates.read[k] <= 0) return false;
   }
-  Run("rm -f " + folder + "/fio.dat");
+  Quiet("rm -f " + folder + "/fio.dat");
   return true;
 }
 
@@ -217,12 +179,12 @@ int main(int argc, char** argv) {
     fprintf(stderr, "kvx_bench_file: needs root for losetup, mkfs.ext4 and mount\n");
     return 1;
   }
-  if (!Run("fio --version")) {
+  if (!Quiet("fio --version")) {
     fprintf(stderr, "kvx_bench_file: fio is not installed\n");
     return 1;
   }
-  ScratchVolume volume(options.imageMiB);
-  if (!volume.ready()) {
+  ScratchLoop volume;
+  if (!MakeVolume(volume, options.imageMiB)) {
     fprintf(stderr, "kvx_bench_file: could not make an ext4 volume on a loop device\n");
     return 1;
   }
@@ -240,8 +202,8 @@ int main(int argc, char** argv) {
     const bool oursFirst = round % 2 == 0;
     bool ok = true;
     for (int turn = 0; turn < 2 && ok; ++turn) {
-      ok = (turn == 0) == oursFirst ? Ours(options, volume.folder(), ow, orr)
-                                    : FioAll(options, volume.folder(), f);
+      ok = (turn == 0) == oursFirst ? Ours(options, volume.point(), ow, orr)
+                                    : FioAll(options, volume.point(), f);
     }
     if (!ok) {
       fprintf(stderr, "kvx_bench_file: round %d failed (%s)\n", round + 1, strerror(errno));

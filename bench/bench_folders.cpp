@@ -19,57 +19,29 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "jobs/folder_walk.h"
 #include "platform/folder_reader.h"
 
 namespace {
+
+using kvx::bench::Quiet;
+using kvx::bench::ScratchLoop;
+using kvx::bench::SpreadOf;
 
 constexpr int kTopFolders = 100;
 constexpr int kSubFolders = 100;  // per top folder: 10,000 folders below them
 constexpr int kFilesPerFolder = 10;
 constexpr int kRounds = 3;
 
-bool Shell(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+// A scratch ext4 image of 1 GiB mounted from a loop device; false when any
+// step failed.
+bool MakeVolume(ScratchLoop& volume) {
+  if (!volume.MakeDir("/tmp", "folders")) return false;
+  const std::string image = volume.dir() + "/disk.img";
+  return Quiet("truncate -s 1G " + image) && Quiet("mkfs.ext4 -q -F -N 200000 " + image) &&
+         volume.Attach(image) && volume.Mount();
 }
-
-// A scratch ext4 volume on a loop device, undone when the object goes.
-class ScratchVolume {
- public:
-  bool Make() {
-    char pattern[] = "/tmp/kvx-bench-folders-XXXXXX";
-    if (!mkdtemp(pattern)) return false;
-    dir_ = pattern;
-    const std::string image = dir_ + "/disk.img";
-    point_ = dir_ + "/mnt";
-    if (!Shell("truncate -s 1G " + image) || !Shell("mkfs.ext4 -q -F -N 200000 " + image)) return false;
-    device_ = [&] {
-      FILE* p = popen(("losetup --find --show " + image).c_str(), "r");
-      char line[256] = {};
-      if (!p) return std::string();
-      const bool got = fgets(line, sizeof line, p) != nullptr;
-      pclose(p);
-      std::string s = got ? line : "";
-      while (!s.empty() && s.back() == '\n') s.pop_back();
-      return s;
-    }();
-    if (device_.empty()) return false;
-    std::filesystem::create_directory(point_);
-    mounted_ = Shell("mount " + device_ + " " + point_);
-    return mounted_;
-  }
-  ~ScratchVolume() {
-    if (mounted_) Shell("umount " + point_);
-    if (!device_.empty()) Shell("losetup -d " + device_);
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-  }
-  const std::string& point() const { return point_; }
-
- private:
-  std::string dir_, point_, device_;
-  bool mounted_ = false;
-};
 
 bool MakeTree(const std::string& root) {
   std::error_code ec;
@@ -114,7 +86,7 @@ uint64_t Walk(const std::string& root, int64_t* folders = nullptr) {
 }
 
 void Du(const std::string& root) {
-  Shell("du -s -x --apparent-size " + root);
+  Quiet("du -s -x --apparent-size " + root);
 }
 
 // The peak resident size (KiB) of a child that runs work.
@@ -130,20 +102,15 @@ long ChildPeakKiB(const std::function<void()>& work) {
   return usage.ru_maxrss;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  ScratchVolume volume;
+  ScratchLoop volume;
   std::string root;
   if (argc > 1) {
     root = std::string(argv[1]) + "/kvx-bench-folders-tree";
   } else {
-    if (geteuid() != 0 || !volume.Make()) {
+    if (geteuid() != 0 || !MakeVolume(volume)) {
       fprintf(stderr, "kvx_bench_folders: a scratch volume needs root and losetup; "
                       "or name a directory to work under\n");
       return 1;
@@ -193,7 +160,7 @@ int main(int argc, char** argv) {
              reference, walk / reference);
     }
     printf("%-6s median ratio walk/du %.2f (goal <= 1.00)\n", dropping ? "cold" : "warm",
-           Median(ratios));
+           SpreadOf(ratios).median);
   }
 
   const long base = ChildPeakKiB([] {});

@@ -25,10 +25,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "jobs/disk_monitor.h"
 #include "platform/disk_stats.h"
 
 namespace {
+
+using kvx::bench::Output;
 
 constexpr int kChunks = 12;
 constexpr int kChunkMiB = 32;
@@ -36,17 +39,6 @@ constexpr int kSeconds = 14;  // load in seconds 2 to ~11, idle edges either sid
 constexpr int kCostSeconds = 60;
 
 int Run(const std::string& command) { return system(command.c_str()); }
-
-std::string Output(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    pclose(pipe);
-  }
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -211,22 +203,15 @@ int MeasureCost(const std::string& device, const std::string& dir) {
 }  // namespace
 
 int main() {
-  char pattern[] = "/tmp/kvx-bench-monitor-XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  const std::string dir = pattern;
-  const std::string image = dir + "/disk.img";
-  const std::string device =
-      Run("truncate -s " + std::to_string(kChunks * kChunkMiB + 16) + "M " + image) == 0
-          ? Output("losetup --find --show " + image)
-          : std::string();
-  if (device.empty()) {
+  kvx::bench::ScratchLoop loop;
+  if (!loop.MakeDir("/tmp", "monitor")) return 1;
+  const std::string image = loop.dir() + "/disk.img";
+  if (Run("truncate -s " + std::to_string(kChunks * kChunkMiB + 16) + "M " + image) != 0 ||
+      !loop.Attach(image)) {
     fprintf(stderr, "losetup could not attach %s (run as root)\n", image.c_str());
-    std::filesystem::remove_all(dir);
     return 1;
   }
-  const int compared = CompareWithIostat(device, kvx::DiskStatsName(device, "/sys"));
-  const int cost = MeasureCost(device, dir);
-  Run("losetup -d " + device);
-  std::filesystem::remove_all(dir);
+  const int compared = CompareWithIostat(loop.device(), kvx::DiskStatsName(loop.device(), "/sys"));
+  const int cost = MeasureCost(loop.device(), loop.dir());
   return compared != 0 ? compared : cost;
 }

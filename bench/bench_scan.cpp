@@ -6,11 +6,9 @@
 // the scan's ratio to each reference and to the faster of the two. Reads
 // only; needs root for the loop device.
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,15 +19,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "jobs/block_partition.h"
 #include "jobs/error_scan_engine.h"
 #include "jobs/worker_thread.h"
 #include "platform/linux_disk_handle.h"
 
-extern char** environ;
-
 namespace {
 
+using kvx::bench::CpuSeconds;
+using kvx::bench::ScratchLoop;
+using kvx::bench::SpreadOf;
+using kvx::bench::TimeProgram;
+using kvx::bench::Timing;
 using Clock = std::chrono::steady_clock;
 
 struct Settings {
@@ -37,85 +39,21 @@ struct Settings {
   int rounds = 7;
 };
 
-// The standard output of a shell command, trailing newlines cut.
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return out;
-  char chunk[256];
-  while (fgets(chunk, sizeof chunk, pipe)) out += chunk;
-  pclose(pipe);
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
-
-// A scratch image of sizeMiB filled with a pattern (so every read finds
-// data, not a hole) on a loop device; both go with the object.
-class ScratchLoop {
- public:
-  bool Make(int sizeMiB) {
-    char pattern[] = "/tmp/kvx-bench-scan-XXXXXX";
-    if (!mkdtemp(pattern)) return false;
-    dir_ = pattern;
-    image_ = dir_ + "/disk.img";
-    {
-      std::ofstream out(image_, std::ios::binary);
-      std::string mib(1 << 20, '\0');
-      for (size_t k = 0; k < mib.size(); ++k) mib[k] = static_cast<char>(k * 131 + 7);
-      for (int k = 0; k < sizeMiB && out; ++k) out.write(mib.data(), static_cast<std::streamsize>(mib.size()));
-      if (!out) return false;
-    }
-    // Written back before the first round, so no round shares the disk
-    // with the write-back.
-    if (std::system(("sync " + image_).c_str()) != 0) return false;
-    device_ = Output("losetup --find --show " + image_);
-    return !device_.empty();
+// A scratch image of sizeMiB in /tmp filled with a pattern (so every read
+// finds data, not a hole) on a loop device.
+bool MakeLoop(ScratchLoop& loop, int sizeMiB) {
+  if (!loop.MakeDir("/tmp", "scan")) return false;
+  const std::string image = loop.dir() + "/disk.img";
+  {
+    std::ofstream out(image, std::ios::binary);
+    std::string mib(1 << 20, '\0');
+    for (size_t k = 0; k < mib.size(); ++k) mib[k] = static_cast<char>(k * 131 + 7);
+    for (int k = 0; k < sizeMiB && out; ++k) out.write(mib.data(), static_cast<std::streamsize>(mib.size()));
+    if (!out) return false;
   }
-  ~ScratchLoop() {
-    if (!device_.empty()) std::system(("losetup --detach " + device_).c_str());
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-  }
-  const std::string& device() const { return device_; }
-  const std::string& dir() const { return dir_; }
-
- private:
-  std::string dir_, image_, device_;
-};
-
-// What one run took: wall-clock seconds (negative when it failed) and the
-// processor time it used, user and system.
-struct Timing {
-  double seconds = -1;
-  double cpu = 0;
-};
-
-double CpuSeconds(const rusage& usage) {
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
-// A program run without a shell, its standard output into outPath.
-Timing TimeProgram(const std::vector<std::string>& args, const std::string& outPath) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const Clock::time_point start = Clock::now();
-  const int spawned = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  Timing timing;
-  if (spawned != 0) return timing;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return timing;
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) timing = {seconds, CpuSeconds(usage)};
-  return timing;
+  // Written back before the first round, so no round shares the disk
+  // with the write-back.
+  return std::system(("sync " + image).c_str()) == 0 && loop.Attach(image);
 }
 
 // The scan's worker over the whole device, on its own thread as the page
@@ -142,17 +80,6 @@ Timing TimeScan(const kvx::DriveRecord& record) {
   Timing timing;
   if (result == 1 && job.damagedCount == 0 && blocks == job.blockCount) timing = {seconds, cpu};
   return timing;
-}
-
-struct Spread {
-  double min, median, max;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-  return {values.front(), median, values.back()};
 }
 
 int Usage() {
@@ -187,7 +114,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   ScratchLoop loop;
-  if (!loop.Make(settings.sizeMiB)) {
+  if (!MakeLoop(loop, settings.sizeMiB)) {
     fprintf(stderr, "kvx_bench_scan: cannot make a %d MiB image on a loop device\n", settings.sizeMiB);
     return 1;
   }
@@ -282,7 +209,7 @@ int main(int argc, char** argv) {
       {"processor time to badblocks", &cpuToBadblocks},
       {"processor time to dd", &cpuToDd}};
   for (const auto& [name, ratios] : rows) {
-    const Spread s = SpreadOf(*ratios);
+    const kvx::bench::Spread s = SpreadOf(*ratios);
     printf("  scan %-28s %7.3f %7.3f %7.3f\n", name, s.min, s.median, s.max);
   }
   printf("  (throughput above 1: the scan reads faster; processor time below 1: it costs less)\n");

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "jobs/benchmark_engine.h"
 #include "jobs/benchmark_refusal.h"
 #include "jobs/worker_thread.h"
@@ -192,17 +193,6 @@ double FioFigure(Phase phase, const std::string& device, const PhaseRun& plan) {
   return sum / static_cast<double>(plan.sampleEnds.size());
 }
 
-struct Spread {
-  double min, median, max;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-  return {values.front(), median, values.back()};
-}
-
 int Usage() {
   fprintf(stderr,
           "usage: kvx_bench_transfer DEVICE [--block-size SECTORS] [--tr-time MS] [--rounds N]\n"
@@ -294,7 +284,7 @@ int main(int argc, char** argv) {
   const char* rows[][2] = {{"transfer rate", "above 1: korvex reads faster"},
                            {"access time", "above 1: korvex takes longer"}};
   for (int p = 0; p < 2; ++p) {
-    const Spread s = SpreadOf(ratios[p]);
+    const kvx::bench::Spread s = kvx::bench::SpreadOf(ratios[p]);
     printf("  %-20s %7.3f %7.3f %7.3f   (%s)\n", rows[p][0], s.min, s.median, s.max, rows[p][1]);
   }
   return 0;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "disk/disk_device.h"
 #include "disk/stopwatch.h"
 #include "jobs/lcg_generator.h"
+#include "jobs/surface_common.h"  // RateKBps
 #include "platform/aligned_buffer.h"
 
 namespace kvx {
@@ -34,15 +34,6 @@ bool EndPhase(BenchmarkContext* context, int code, int finalState) {
   const bool ended = context->state.compare_exchange_strong(expected, finalState);
   Send(context, code, 0);
   return ended;
-}
-
-// KB/s for bytes moved in seconds, clamped to what the rate fields hold;
-// a time too short for the clock gives the largest rate, never a wrap.
-int32_t RateKBps(int64_t bytes, double seconds) {
-  const double rate = static_cast<double>(bytes) / 1024.0 / seconds;
-  if (!(rate > 0)) return 0;
-  if (rate >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(rate);
 }
 
 // The burst reads 32 KB whatever the sector size; the transfer is counted

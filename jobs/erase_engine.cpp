@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <span>
 
 #include "disk/disk_device.h"
@@ -38,15 +37,6 @@ bool Report(EraseJob* job, int state, int code) {
   if (!Enter(job, state)) return false;
   Send(job, code, 0);
   return true;
-}
-
-// KB/s for bytes moved in seconds, clamped to the field; a time too short
-// for the clock gives the largest rate, never a wrap.
-int32_t SpeedKBps(uint64_t bytes, double seconds) {
-  const double rate = static_cast<double>(bytes) / 1024.0 / seconds;
-  if (!(rate > 0)) return 0;
-  if (rate >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(rate);
 }
 
 // What the worker works on, taken from the job once.
@@ -91,7 +81,7 @@ BlockOutcome RunBlock(EraseJob* job, const EraseDisk& disk, int32_t i, Transfer 
     }
     job->position += static_cast<uint64_t>(count);
   }
-  job->speedKBps = SpeedKBps((job->position - start) * static_cast<uint64_t>(disk.sectorSize),
+  job->speedKBps = RateKBps((job->position - start) * static_cast<uint64_t>(disk.sectorSize),
                              StopwatchElapsed());
   return outcome;
 }

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "disk/drive_record.h"
-#include "jobs/error_scan_engine.h"  // kChunkSectors, the transfer of both surface runs
 #include "jobs/job_state.h"
 #include "jobs/progress_sink.h"
+#include "jobs/surface_common.h"  // kChunkSectors
 
 namespace kvx {
 

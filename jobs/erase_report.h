@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/error_scan_report.h"  // ElapsedText and SectorMiB, shared by both surface runs
+#include "jobs/surface_common.h"
 
 namespace kvx {
 

@@ -52,15 +52,6 @@ class SectorReader {
   uint64_t standsAt_ = kUnknown;
 };
 
-// KB/s for bytes in seconds, clamped to the field; a time too short for
-// the clock gives the largest rate, never a wrap.
-int32_t SpeedKBps(uint64_t bytes, double seconds) {
-  const double rate = static_cast<double>(bytes) / 1024.0 / seconds;
-  if (!(rate > 0)) return 0;
-  if (rate >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(rate);
-}
-
 }  // namespace
 
 int ErrorScanWorker(ErrorScanJob* job) {
@@ -119,7 +110,7 @@ int ErrorScanWorker(ErrorScanJob* job) {
       sectorsRead += static_cast<uint64_t>(count);
       job->position += job->quick ? half : static_cast<uint64_t>(count);
     }
-    job->speedKBps = SpeedKBps(sectorsRead * static_cast<uint64_t>(sectorSize), StopwatchElapsed());
+    job->speedKBps = RateKBps(sectorsRead * static_cast<uint64_t>(sectorSize), StopwatchElapsed());
     Send(job, i, damaged ? 1 : 0);
   }
 

@@ -8,11 +8,9 @@
 #include "disk/drive_record.h"
 #include "jobs/job_state.h"
 #include "jobs/progress_sink.h"
+#include "jobs/surface_common.h"  // kChunkSectors
 
 namespace kvx {
-
-// Sectors per read; the worker's one buffer holds this many.
-constexpr int32_t kChunkSectors = 128;
 
 // The code of the report sent while `position` names a read that failed;
 // any other code is the index of the block just done.

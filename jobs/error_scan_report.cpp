@@ -17,21 +17,11 @@ constexpr uint64_t kLegendMegabyteFrom = 10000;
 
 }  // namespace
 
-uint64_t SectorMiB(uint64_t sector, uint32_t bytesPerSector) {
-  // Wider than 64 bits, so that no sector of any disk wraps.
-  return static_cast<uint64_t>(static_cast<unsigned __int128>(sector) * bytesPerSector >> 20);
-}
-
 std::string ScanPositionText(uint64_t sector, uint32_t bytesPerSector) {
   return std::to_string(SectorMiB(sector, bytesPerSector)) + " MB";
 }
 
 std::string ScanSpeedText(int32_t kbps, bool quick) { return quick ? "n/a" : RateText(kbps); }
-
-std::string ElapsedText(int64_t seconds) {
-  const int64_t s = seconds % 60;
-  return std::to_string(seconds / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
-}
 
 std::string DamagedShareText(int32_t damagedCount, int32_t blockCount) {
   if (blockCount <= 0) return "-";

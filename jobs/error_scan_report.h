@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "disk/drive_record.h"
+#include "jobs/surface_common.h"  // ElapsedText and SectorMiB
 
 namespace kvx {
 
@@ -25,14 +26,10 @@ struct FailedReadRow {
   std::string position;  // FailedReadText
 };
 
-// Whole MiB before sector, counted in the disk's own sector size.
-uint64_t SectorMiB(uint64_t sector, uint32_t bytesPerSector);
 // "%d MB" of the position reached.
 std::string ScanPositionText(uint64_t sector, uint32_t bytesPerSector);
 // "%.1f MB/秒" of a speed in KB/s; "n/a" in quick mode.
 std::string ScanSpeedText(int32_t kbps, bool quick);
-// "%d:%02d": whole minutes (never wrapped into hours), then seconds.
-std::string ElapsedText(int64_t seconds);
 // "%.1f %" of the failed reads against the blocks.
 std::string DamagedShareText(int32_t damagedCount, int32_t blockCount);
 // "错误在： %d MB (LBA %d)" of a failed read's first sector.

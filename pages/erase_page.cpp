@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -26,6 +25,7 @@
 #include "ui/app_settings.h"
 #include "ui/dialog_layout.h"
 #include "ui/message_box.h"
+#include "ui/report_list.h"
 
 namespace kvx {
 
@@ -107,17 +107,8 @@ CDestroyer::CDestroyer(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   map_ = new CBlockMap(this);
   Place(map_, kMapRect);
 
-  log_ = new QTreeWidget(this);
-  log_->setColumnCount(2);
-  log_->setHeaderHidden(true);
-  log_->setRootIsDecorated(false);
-  log_->setItemsExpandable(false);
-  log_->setUniformRowHeights(true);
-  log_->setAllColumnsShowFocus(true);
-  log_->setSelectionMode(QAbstractItemView::SingleSelection);
+  log_ = MakeReportList(this, {kTimeColumnWidth, kMessageColumnWidth});
   log_->setIconSize(QSize(kLogIconPixels, kLogIconPixels));
-  log_->header()->setStretchLastSection(false);
-  log_->setColumnWidth(1, kMessageColumnWidth);
   Place(log_, kLogRect);
   for (size_t k = 0; k < logIcons_.size(); ++k) logIcons_[k] = LogIcon(k);
   // The 70 pixels were meant for a narrower font: the time column is as

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -13,6 +12,7 @@
 #include "pages/legend_box.h"
 #include "ui/dialog_layout.h"
 #include "ui/message_box.h"
+#include "ui/report_list.h"
 
 namespace kvx {
 
@@ -67,17 +67,7 @@ CErrorScan::CErrorScan(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   map_ = new CBlockMap(this);
   Place(map_, kMapRect);
 
-  list_ = new QTreeWidget(this);
-  list_->setColumnCount(2);
-  list_->setHeaderHidden(true);
-  list_->setRootIsDecorated(false);
-  list_->setItemsExpandable(false);
-  list_->setUniformRowHeights(true);
-  list_->setAllColumnsShowFocus(true);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->header()->setStretchLastSection(false);
-  list_->setColumnWidth(0, kNumberColumnWidth);
-  list_->setColumnWidth(1, kPositionColumnWidth);
+  list_ = MakeReportList(this, {kNumberColumnWidth, kPositionColumnWidth});
   Place(list_, kListRect);
 
   start_ = new QPushButton(kStartText, this);

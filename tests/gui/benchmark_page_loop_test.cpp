@@ -23,6 +23,7 @@
 #include "jobs/write_warning_text.h"
 #include "platform/linux_disk_system.h"
 #include "tests/gui/benchmark_page_rig.h"
+#include "tests/gui/page_rig.h"
 #include "tests/gui/pixel_count.h"
 #include "tests/gui/screenshot.h"
 #include "tests/integration/loop_device.h"
@@ -32,21 +33,14 @@ namespace {
 
 using test::BenchmarkPageRig;
 using test::CountPixels;
+using test::LoopDisks;
+using test::OnNextDialog;
 using test::SaveScreenshot;
 
 // 40,000 sectors: not a divisor of 65536, so the access positions
 // (multiples of 65536 sectors reduced by the capacity) spread over the disk.
 constexpr uint64_t kDiskBytes = 40000 * 512;
 constexpr int kSector = 512;
-
-// The loop devices listed as the machine's disks, enumerated as at start-up.
-struct LoopDisks {
-  explicit LoopDisks(std::vector<std::string> devices) : system(std::move(devices)) {
-    EnumerateDisks(system, table);
-  }
-  LinuxDiskSystem system;
-  DiskTable table;
-};
 
 // Passes everything to the device; single-sector reads take sectorDelayMs
 // more, so the access phase lasts long enough to be stopped, and the reads
@@ -95,19 +89,6 @@ std::string ExpectedReport(const std::string& model, const char* modeLine, const
          "存取时间              : " + t.accessTime + "\r\n" +
          "突发传输速率          ：" + t.burstRate + "\r\n" +
          "CPU 占用率            ：" + t.cpuUsage + "\r\n";
-}
-
-// Handles the next write-warning dialog from within its own event loop.
-void OnNextDialog(std::function<void(CWriteWarningDialog&)> handle) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, handle] {
-    auto* dialog = qobject_cast<CWriteWarningDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    timer->stop();
-    timer->deleteLater();
-    handle(*dialog);
-  });
-  timer->start(10);
 }
 
 std::string FileBytes(const std::string& path) {

@@ -10,13 +10,12 @@
 #include <QTest>
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "pages/speed_graph.h"
 #include "tests/fakes/fake_disk.h"
-#include "tests/fakes/temp_tree.h"
 #include "tests/gui/benchmark_page_rig.h"
+#include "tests/gui/page_rig.h"
 
 namespace kvx {
 namespace {
@@ -133,18 +132,10 @@ TEST(BenchmarkPage, RunShorterThanOneCpuPeriodReportsItsCpuShare) {
 TEST(BenchmarkPage, CloseRunEndsARunningWorker) {
   FakeDrive drive(true);
   BenchmarkPageRig rig(&drive.record);
-  test::TempTree sys;
-  const std::string policy = "devices/system/cpu/cpufreq/policy0/";
-  sys.Write(policy + "scaling_governor", "powersave\n");
-  sys.Write(policy + "scaling_available_governors", "performance powersave\n");
+  test::GovernorTree sys;
   SetPowerSchemeRoot(sys.root());
-  auto governor = [&] {
-    std::string name;
-    std::ifstream(sys.Path(policy + "scaling_governor")) >> name;
-    return name;
-  };
   rig.page.startButton()->click();
-  EXPECT_EQ("performance", governor());
+  EXPECT_EQ("performance", sys.Governor());
   ASSERT_TRUE(test::WaitUntil([&] { return !rig.page.texts().minimum.empty(); }, 10000));
   // Not handling events for a while leaves the worker blocked in a report.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -154,7 +145,7 @@ TEST(BenchmarkPage, CloseRunEndsARunningWorker) {
   EXPECT_EQ(0, rig.done);
   // Only the drive and its record hold the disk now: the run's copy is gone.
   EXPECT_EQ(2, drive.fake.use_count());
-  EXPECT_EQ("powersave", governor());
+  EXPECT_EQ("powersave", sys.Governor());
   QTest::qWait(50);
   EXPECT_EQ(0, rig.done);
   SetPowerSchemeRoot("/nonexistent-kvx-sys");

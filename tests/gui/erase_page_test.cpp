@@ -35,9 +35,9 @@
 #include "platform/linux_disk_system.h"
 #include "tests/fakes/fake_disk.h"
 #include "tests/fakes/fake_disk_system.h"
-#include "tests/fakes/temp_tree.h"
 #include "tests/gui/benchmark_page_rig.h"
 #include "tests/gui/page_drives.h"
+#include "tests/gui/page_rig.h"
 #include "tests/gui/screenshot.h"
 #include "tests/integration/loop_device.h"
 #include "ui/app_settings.h"
@@ -49,6 +49,8 @@ namespace {
 
 using test::FakeDisk;
 using test::FakeDiskSystem;
+using test::LoopDisks;
+using test::OnNextDialog;
 using test::SaveScreenshot;
 using test::WaitUntil;
 
@@ -79,19 +81,6 @@ struct FakeEraseDrive {
   DriveRecord record;
   FakeDiskSystem system;
 };
-
-// Handles the next write-warning dialog from within its own event loop.
-void OnNextDialog(std::function<void(CWriteWarningDialog&)> handle) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, handle] {
-    auto* dialog = qobject_cast<CWriteWarningDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    timer->stop();
-    timer->deleteLater();
-    handle(*dialog);
-  });
-  timer->start(10);
-}
 
 void Confirm(CWriteWarningDialog& dialog) {
   dialog.confirmBox()->click();
@@ -487,27 +476,19 @@ TEST(ErasePage, AnEmptyDiskIsRefusedBeforeTheWarning) {
 TEST(ErasePage, CloseRunEndsARunningErase) {
   FakeEraseDrive drive;
   drive.delayUs = 500;
-  test::TempTree sys;
-  const std::string policy = "devices/system/cpu/cpufreq/policy0/";
-  sys.Write(policy + "scaling_governor", "powersave\n");
-  sys.Write(policy + "scaling_available_governors", "performance powersave\n");
-  auto governor = [&] {
-    std::string name;
-    std::ifstream(sys.Path(policy + "scaling_governor")) >> name;
-    return name;
-  };
+  test::GovernorTree sys;
   {
     ErasePageRig rig(&drive.record, &drive.system);
     SetPowerSchemeRoot(sys.root());
     rig.Start();
-    EXPECT_EQ("performance", governor());
+    EXPECT_EQ("performance", sys.Governor());
     ASSERT_TRUE(WaitUntil([&] { return rig.Cells(kBlockGood) > 3; }, 10000));
     // Not handling events for a while leaves the worker blocked in a report.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto start = std::chrono::steady_clock::now();
     rig.page.CloseRun();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_EQ("powersave", governor());
+    EXPECT_EQ("powersave", sys.Governor());
     // Only the test and the fake machine hold the writing handle now.
     EXPECT_EQ(2, drive.fake.use_count());
     const size_t writes = drive.fake->transfers().size();
@@ -539,15 +520,6 @@ TEST(ErasePage, RelayoutGrowsTheMapAndTheLogAndMovesTheRightColumn) {
   EXPECT_EQ(640, page.resize.baseWidth);
   EXPECT_EQ(530, page.resize.baseHeight);
 }
-
-// The loop devices listed as the machine's disks, enumerated as at start-up.
-struct LoopDisks {
-  explicit LoopDisks(std::vector<std::string> devices) : system(std::move(devices)) {
-    EnumerateDisks(system, table);
-  }
-  LinuxDiskSystem system;
-  DiskTable table;
-};
 
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

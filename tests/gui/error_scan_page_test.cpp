@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <regex>
 #include <thread>
 
@@ -25,15 +24,16 @@
 #include "pages/legend_box.h"
 #include "platform/linux_disk_system.h"
 #include "tests/fakes/fake_disk.h"
-#include "tests/fakes/temp_tree.h"
 #include "tests/gui/benchmark_page_rig.h"
 #include "tests/gui/page_drives.h"
+#include "tests/gui/page_rig.h"
 #include "tests/gui/screenshot.h"
 #include "tests/integration/loop_device.h"
 
 namespace kvx {
 namespace {
 
+using test::LoopDisks;
 using test::SaveScreenshot;
 using test::WaitUntil;
 
@@ -368,25 +368,17 @@ TEST(ErrorScanPage, CloseRunEndsARunningScan) {
   FakeScanDrive drive;
   drive.device->delayUs = 1000;
   ErrorScanRig rig(&drive.record);
-  test::TempTree sys;
-  const std::string policy = "devices/system/cpu/cpufreq/policy0/";
-  sys.Write(policy + "scaling_governor", "powersave\n");
-  sys.Write(policy + "scaling_available_governors", "performance powersave\n");
+  test::GovernorTree sys;
   SetPowerSchemeRoot(sys.root());
-  auto governor = [&] {
-    std::string name;
-    std::ifstream(sys.Path(policy + "scaling_governor")) >> name;
-    return name;
-  };
   rig.page.startButton()->click();
-  EXPECT_EQ("performance", governor());
+  EXPECT_EQ("performance", sys.Governor());
   ASSERT_TRUE(WaitUntil([&] { return rig.Cells(kBlockGood) > 3; }, 10000));
   // Not handling events for a while leaves the worker blocked in a report.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const auto start = std::chrono::steady_clock::now();
   rig.page.CloseRun();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-  EXPECT_EQ("powersave", governor());
+  EXPECT_EQ("powersave", sys.Governor());
   EXPECT_EQ(0, drive.device->inFlight.load());
   const int64_t reads = drive.device->reads;
   const int painted = rig.Cells(kBlockGood);
@@ -416,15 +408,6 @@ TEST(ErrorScanPage, RelayoutGrowsTheMapAndMovesTheListAndTheRightColumn) {
   EXPECT_EQ(640, page.resize.baseWidth);
   EXPECT_EQ(530, page.resize.baseHeight);
 }
-
-// The loop devices listed as the machine's disks, enumerated as at start-up.
-struct LoopDisks {
-  explicit LoopDisks(std::vector<std::string> devices) : system(std::move(devices)) {
-    EnumerateDisks(system, table);
-  }
-  LinuxDiskSystem system;
-  DiskTable table;
-};
 
 // A real image with an ext4 filesystem on a loop device, its bad sectors
 // laid over by the failing device: pictures during and after the scan.

@@ -3,48 +3,24 @@
 // the block that holds them fails, in the pass and in the read-back.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "jobs/block_partition.h"
 #include "jobs/erase_engine.h"
 #include "jobs/erase_pattern.h"
-#include "platform/linux_disk_handle.h"
 #include "tests/vm/guest_support.h"
 
 namespace kvx {
 namespace {
 
-// The sectors of a harness list: "N" or "N-M", joined with "+".
-std::vector<uint64_t> Sectors(const std::string& list) {
-  std::vector<uint64_t> sectors;
-  std::istringstream in(list);
-  for (std::string range; std::getline(in, range, '+');) {
-    const size_t dash = range.find('-');
-    const uint64_t first = std::stoull(range.substr(0, dash));
-    const uint64_t last = dash == std::string::npos ? first : std::stoull(range.substr(dash + 1));
-    for (uint64_t s = first; s <= last; ++s) sectors.push_back(s);
-  }
-  return sectors;
-}
-
 TEST(VmErase, BlocksWithFailingWritesAreCountedAndFailTheReadBack) {
-  const std::vector<uint64_t> bad = Sectors(vm::Env("KVX_VM_WIPE_WRITE_ERRORS"));
+  const std::vector<uint64_t> bad = vm::Sectors(vm::Env("KVX_VM_WIPE_WRITE_ERRORS"));
   ASSERT_FALSE(bad.empty()) << "no KVX_VM_WIPE_WRITE_ERRORS";
   const std::string path = vm::Disk("WIPE");
-  int error = 0;
   DriveRecord drive;
-  drive.handle = OpenBlockDevice(path, true, &error);
-  ASSERT_NE(nullptr, drive.handle) << path << ": " << std::strerror(error);
-  DeviceProperties properties;
-  ASSERT_TRUE(drive.handle->QueryProperties(properties));
-  ASSERT_EQ(512u, properties.logicalBlockSize) << "the bad sectors are 512-byte ones";
-  drive.devicePath = path;
-  drive.bytesPerSector = properties.logicalBlockSize;
-  drive.sectorCount = properties.sizeBytes / properties.logicalBlockSize;
+  ASSERT_NO_FATAL_FAILURE(vm::OpenDrive(path, true, drive));
 
   const BlockLayout layout = BlockPartition(drive.sectorCount);
   std::set<int> expected;

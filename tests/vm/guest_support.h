@@ -1,8 +1,11 @@
 // What the guest tests share: the test VM's disk names and reference tools.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "disk/drive_record.h"
 
 namespace kvx::vm {
 
@@ -14,5 +17,11 @@ std::string Env(const std::string& name);
 std::string Run(const std::string& command);
 // The text after "key" on the first line that contains it, trimmed.
 std::string ValueAfter(const std::string& text, const std::string& key);
+// The sectors of a harness list: "N" or "N-M", joined with "+".
+std::vector<uint64_t> Sectors(const std::string& list);
+// Opens the disk at path (for writing when writable) into drive's handle,
+// devicePath, bytesPerSector and sectorCount; a fatal failure of the
+// calling test when it cannot or its sectors are not of 512 bytes.
+void OpenDrive(const std::string& path, bool writable, DriveRecord& drive);
 
 }  // namespace kvx::vm
