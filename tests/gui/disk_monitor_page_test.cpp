@@ -142,7 +142,10 @@ TEST(CMonitor, FollowsTheWindowsGrowth) {
 }
 
 TEST(CMonitor, ShowsALoopDeviceUnderDd) {
-  KVX_ATTACH_LOOP(loop, 256 * 1024 * 1024);
+  // A number of its own: a test running beside it that attached the first
+  // free device would otherwise take over the name once this one goes, and
+  // its traffic would show.
+  KVX_ATTACH_LOOP(loop, 256 * 1024 * 1024, 512, "/dev/loop250");
   ShellState shell;
   CMonitor page(shell, kResizeDiskMonitor);
   test::SizeAsTabPage(page);

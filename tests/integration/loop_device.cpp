@@ -32,7 +32,7 @@ std::string CommandOutput(const std::string& command) {
   return output;
 }
 
-LoopDevice::LoopDevice(uint64_t sizeBytes, uint32_t sectorSize) {
+LoopDevice::LoopDevice(uint64_t sizeBytes, uint32_t sectorSize, const std::string& device) {
   char pattern[] = "/tmp/kvx-loop-XXXXXX";
   if (!mkdtemp(pattern)) return;
   dir_ = pattern;
@@ -43,9 +43,10 @@ LoopDevice::LoopDevice(uint64_t sizeBytes, uint32_t sectorSize) {
   close(fd);
   if (!sized) return;
   // Other tests may grab the same free loop device at the same moment.
+  const std::string where = device.empty() ? std::string("--find") : device;
   for (int attempt = 0; attempt < 3 && device_.empty(); ++attempt) {
-    device_ = CommandOutput("losetup --find --show --partscan --sector-size " +
-                            std::to_string(sectorSize) + " " + image_);
+    device_ = CommandOutput("losetup --show --partscan --sector-size " +
+                            std::to_string(sectorSize) + " " + where + " " + image_);
   }
 }
 

@@ -19,9 +19,11 @@ std::string CommandOutput(const std::string& command);
 class LoopDevice {
  public:
   // Creates a sparse image of sizeBytes in a fresh directory and attaches
-  // it with partition scanning and logical sectors of sectorSize bytes;
-  // attached() tells whether that worked.
-  explicit LoopDevice(uint64_t sizeBytes, uint32_t sectorSize = 512);
+  // it with partition scanning and logical sectors of sectorSize bytes, to
+  // the first free loop device or to `device` (/dev/loopN) when one is
+  // named; attached() tells whether that worked.
+  explicit LoopDevice(uint64_t sizeBytes, uint32_t sectorSize = 512,
+                      const std::string& device = "");
   ~LoopDevice();
   LoopDevice(const LoopDevice&) = delete;
   LoopDevice& operator=(const LoopDevice&) = delete;
