@@ -156,14 +156,11 @@ CDestroyer::CDestroyer(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   rightColumn_ = {start_,   method_,        passGroup,      verify_, passLabel, passValue_,
                   trackbar_, firstPassLabel, lastPassLabel_, passBar_, figuresGroup, runBar_};
 
-  const QFont bold = BoldDialogFont();
   for (size_t k = 0; k < std::size(kFigures); ++k) {
     const Figure& f = kFigures[k];
     auto* label = new QLabel(QString::fromUtf8(f.label), this);
     Place(label, {f.labelLeft, f.labelTop, f.valueLeft - f.labelLeft, kTextHeight});
-    auto* value = new QLabel(this);
-    value->setFont(bold);
-    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* value = MakeValueLabel(this);
     Place(value, {f.valueLeft, f.valueTop, kValueRight - f.valueLeft, kTextHeight});
     values_[k] = value;
     rightColumn_.push_back(label);

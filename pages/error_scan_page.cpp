@@ -87,14 +87,11 @@ CErrorScan::CErrorScan(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   Place(figuresGroup, kFiguresGroupRect);
   rightColumn_.push_back(figuresGroup);
 
-  const QFont bold = BoldDialogFont();
   for (size_t k = 0; k < std::size(kFigures); ++k) {
     const Figure& f = kFigures[k];
     auto* label = new QLabel(QString::fromUtf8(f.label), this);
     Place(label, {kFigureLeft, f.labelTop, kFigureWidth, 8});
-    auto* value = new QLabel(this);
-    value->setFont(bold);
-    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* value = MakeValueLabel(this);
     Place(value, {kFigureLeft, f.valueTop, kFigureWidth, 10});
     values_[k] = value;
     rightColumn_.push_back(label);

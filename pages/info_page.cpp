@@ -88,13 +88,10 @@ CInfo::CInfo(ShellState& shell, uint32_t resizeBit, QWidget* parent) : CDiskPage
   Place(groups_[0], kIdentityGroupRect);
   Place(groups_[1], kFeatureGroupRect);
 
-  const QFont bold = BoldDialogFont();
   for (size_t i = 0; i < std::size(kValueFields); ++i) {
     const ValueField& f = kValueFields[i];
     auto* label = new QLabel(QString::fromUtf8(f.label), this);
-    values_[i] = new QLabel(this);
-    values_[i]->setFont(bold);
-    values_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    values_[i] = MakeValueLabel(this);
     Place(label, f.labelRect);
     Place(values_[i], f.valueRect);
     followBottom_.push_back(label);

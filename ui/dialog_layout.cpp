@@ -1,6 +1,7 @@
 #include "ui/dialog_layout.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
@@ -22,10 +23,13 @@ QFont DialogFont() {
   return font;
 }
 
-QFont BoldDialogFont() {
-  QFont font = DialogFont();
-  font.setBold(true);
-  return font;
+QLabel* MakeValueLabel(QWidget* parent) {
+  auto* value = new QLabel(parent);
+  QFont bold = DialogFont();
+  bold.setBold(true);
+  value->setFont(bold);
+  value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return value;
 }
 
 DialogFontMetrics MeasureDialogFont(const QFont& font) {

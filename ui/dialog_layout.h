@@ -6,14 +6,15 @@
 
 #include "ui/dialog_units.h"
 
+class QLabel;
 class QWidget;
 
 namespace kvx {
 
 // The dialog font (also the labels' default GUI font): a CJK face at 9 pt.
 QFont DialogFont();
-// The dialog font made bold: the pages' result values.
-QFont BoldDialogFont();
+// A page's result value field: a label in the bold dialog font, right-aligned.
+QLabel* MakeValueLabel(QWidget* parent);
 
 // The metrics of a font from which dialog units are converted.
 DialogFontMetrics MeasureDialogFont(const QFont& font);
