@@ -38,6 +38,7 @@ namespace {
 using test::CountPixels;
 using test::FakeAtaDevice;
 using test::FakeDisk;
+using test::MainWindowStandIn;
 using test::SaveScreenshot;
 using test::WaitUntil;
 
@@ -92,32 +93,18 @@ struct AamDrive {
 // button and the main window's guarded controls.
 struct AamPageRig {
   explicit AamPageRig(DriveRecord* disk) {
-    InitResources();
-    SetUnattended(true);
-    // The guard must never switch this machine's governors.
-    SetPowerSchemeRoot("/nonexistent-kvx-sys");
-    RegisterMainControls(nullptr, &exitGuard, &comboGuard);
     shell.system = &system;
-    shell.exclusiveStarts.Assign({page.testButton(), &benchmarkStart});
+    shell.exclusiveStarts.Assign({page.testButton(), window.otherStart(0)});
     test::SizeAsTabPage(page);
     page.HandDisk(disk, &settings);
   }
-  ~AamPageRig() { RegisterMainControls(nullptr, nullptr, nullptr); }
 
   bool WaitForIdle() { return WaitUntil([&] { return !page.Running(); }); }
-  bool GuardReleased() const {
-    return exitButton.isEnabled() && combo.isEnabled() && benchmarkStart.isEnabled();
-  }
-  bool GuardHolds() const {
-    return !exitButton.isEnabled() && !combo.isEnabled() && !benchmarkStart.isEnabled();
-  }
+  bool GuardReleased() const { return window.Released(); }
+  bool GuardHolds() const { return window.Held(); }
   QStringList Values() const { return page.ValueTexts(); }
 
-  QPushButton exitButton;
-  QComboBox combo;
-  QPushButton benchmarkStart;
-  GuardedWidget exitGuard{&exitButton};
-  GuardedWidget comboGuard{&combo};
+  MainWindowStandIn window{1};
   test::FakeDiskSystem system;
   ShellState shell;
   AppSettings settings;

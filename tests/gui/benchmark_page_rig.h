@@ -13,6 +13,7 @@
 #include "ui/message_box.h"
 #include "app/resources.h"
 #include "pages/benchmark_page.h"
+#include "tests/gui/main_window_stand_in.h"
 #include "jobs/power_scheme.h"
 #include "jobs/run_guard.h"
 
@@ -43,11 +44,6 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 60000) 
 struct BenchmarkPageRig {
   // Runs in seconds: the shortest "TR Time" and 8 KB blocks.
   explicit BenchmarkPageRig(DriveRecord* disk, DiskSystem* system = nullptr) {
-    InitResources();
-    SetUnattended(true);
-    // The guard must never switch this machine's governors.
-    SetPowerSchemeRoot("/nonexistent-kvx-sys");
-    RegisterMainControls(nullptr, &exitGuard, &comboGuard);
     settings.testTime = 0.125;
     settings.blockSize = 16;
     settings.readColor = kRigReadColor;
@@ -58,12 +54,11 @@ struct BenchmarkPageRig {
       return 1;
     };
     // What the main window's disk hand-over does.
-    shell.exclusiveStarts.Assign({page.startButton(), &errorScanStart, &eraseStart});
+    shell.exclusiveStarts.Assign({page.startButton(), window.otherStart(0), window.otherStart(1)});
     page.SetSettings(&settings);
     page.SetDisk(disk);
     page.startButton()->setEnabled(true);
   }
-  ~BenchmarkPageRig() { RegisterMainControls(nullptr, nullptr, nullptr); }
 
   bool Running() const { return page.startButton()->text() == QStringLiteral("停止"); }
   // Runs events until the run's end has reached the main window n times.
@@ -72,21 +67,10 @@ struct BenchmarkPageRig {
   }
   // The main window's controls and the other disk tests' Start buttons
   // are held exactly while a run goes on.
-  bool GuardHolds() const {
-    return !exitButton.isEnabled() && !combo.isEnabled() && !errorScanStart.isEnabled() &&
-           !eraseStart.isEnabled();
-  }
-  bool GuardReleased() const {
-    return exitButton.isEnabled() && combo.isEnabled() && errorScanStart.isEnabled() &&
-           eraseStart.isEnabled();
-  }
+  bool GuardHolds() const { return window.Held(); }
+  bool GuardReleased() const { return window.Released(); }
 
-  QPushButton exitButton;
-  QComboBox combo;
-  QPushButton errorScanStart;
-  QPushButton eraseStart;
-  GuardedWidget exitGuard{&exitButton};
-  GuardedWidget comboGuard{&combo};
+  MainWindowStandIn window;
   ShellState shell;
   AppSettings settings;
   int done = 0;

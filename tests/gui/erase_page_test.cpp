@@ -50,6 +50,7 @@ namespace {
 using test::FakeDisk;
 using test::FakeDiskSystem;
 using test::LoopDisks;
+using test::MainWindowStandIn;
 using test::OnNextDialog;
 using test::SaveScreenshot;
 using test::WaitUntil;
@@ -91,18 +92,12 @@ void Confirm(CWriteWarningDialog& dialog) {
 // guarded controls and the other disk tests' Start buttons.
 struct ErasePageRig {
   ErasePageRig(DriveRecord* disk, DiskSystem* system) {
-    InitResources();
-    SetUnattended(true);
-    // The guard must never switch this machine's governors.
-    SetPowerSchemeRoot("/nonexistent-kvx-sys");
-    RegisterMainControls(nullptr, &exitGuard, &comboGuard);
     shell.system = system;
     // What the main window's disk hand-over does.
-    shell.exclusiveStarts.Assign({&benchmarkStart, &errorScanStart, page.startButton()});
+    shell.exclusiveStarts.Assign({window.otherStart(0), window.otherStart(1), page.startButton()});
     page.HandDisk(disk, &settings);
     test::SizeAsTabPage(page);
   }
-  ~ErasePageRig() { RegisterMainControls(nullptr, nullptr, nullptr); }
 
   bool Running() const { return page.startButton()->text() == QStringLiteral("停止"); }
   // Starts a run, confirming the warning.
@@ -113,14 +108,8 @@ struct ErasePageRig {
   bool WaitForEnd(int timeoutMs = 60000) {
     return WaitUntil([&] { return !Running(); }, timeoutMs);
   }
-  bool GuardHolds() const {
-    return !exitButton.isEnabled() && !combo.isEnabled() && !benchmarkStart.isEnabled() &&
-           !errorScanStart.isEnabled();
-  }
-  bool GuardReleased() const {
-    return exitButton.isEnabled() && combo.isEnabled() && benchmarkStart.isEnabled() &&
-           errorScanStart.isEnabled();
-  }
+  bool GuardHolds() const { return window.Held(); }
+  bool GuardReleased() const { return window.Released(); }
   // Whether the method list, the trackbar and the verify box are all locked.
   bool ChoicesLocked() const {
     return !page.methodList()->isEnabled() && !page.passTrackbar()->isEnabled() &&
@@ -142,12 +131,7 @@ struct ErasePageRig {
     return icons;
   }
 
-  QPushButton exitButton;
-  QComboBox combo;
-  QPushButton benchmarkStart;
-  QPushButton errorScanStart;
-  GuardedWidget exitGuard{&exitButton};
-  GuardedWidget comboGuard{&combo};
+  MainWindowStandIn window;
   ShellState shell;
   AppSettings settings;
   CDestroyer page{shell, kResizeErase};

@@ -34,6 +34,7 @@ namespace kvx {
 namespace {
 
 using test::LoopDisks;
+using test::MainWindowStandIn;
 using test::SaveScreenshot;
 using test::WaitUntil;
 
@@ -112,32 +113,20 @@ struct FakeScanDrive {
 // other disk tests' Start buttons.
 struct ErrorScanRig {
   explicit ErrorScanRig(DriveRecord* disk) {
-    InitResources();
-    SetUnattended(true);
-    // The guard must never switch this machine's governors.
-    SetPowerSchemeRoot("/nonexistent-kvx-sys");
-    RegisterMainControls(nullptr, &exitGuard, &comboGuard);
     shell.testDone = [this] {
       ++done;
       return 1;
     };
-    shell.exclusiveStarts.Assign({&benchmarkStart, page.startButton(), &eraseStart});
+    shell.exclusiveStarts.Assign({window.otherStart(0), page.startButton(), window.otherStart(1)});
     page.HandDisk(disk, &settings);
   }
-  ~ErrorScanRig() { RegisterMainControls(nullptr, nullptr, nullptr); }
 
   bool Running() const { return page.startButton()->text() == QStringLiteral("停止"); }
   bool WaitForDone(int n = 1) {
     return WaitUntil([&] { return done >= n && !Running(); });
   }
-  bool GuardHolds() const {
-    return !exitButton.isEnabled() && !combo.isEnabled() && !benchmarkStart.isEnabled() &&
-           !eraseStart.isEnabled();
-  }
-  bool GuardReleased() const {
-    return exitButton.isEnabled() && combo.isEnabled() && benchmarkStart.isEnabled() &&
-           eraseStart.isEnabled();
-  }
+  bool GuardHolds() const { return window.Held(); }
+  bool GuardReleased() const { return window.Released(); }
   std::vector<std::string> Rows() const {
     std::vector<std::string> rows;
     QTreeWidget* list = page.failedReads();
@@ -151,12 +140,7 @@ struct ErrorScanRig {
     return n;
   }
 
-  QPushButton exitButton;
-  QComboBox combo;
-  QPushButton benchmarkStart;
-  QPushButton eraseStart;
-  GuardedWidget exitGuard{&exitButton};
-  GuardedWidget comboGuard{&combo};
+  MainWindowStandIn window;
   ShellState shell;
   AppSettings settings;
   int done = 0;

@@ -7,13 +7,12 @@
 #include <QThread>
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "jobs/job_state.h"
 #include "jobs/power_scheme.h"
 #include "tests/fakes/fake_guard.h"
-#include "tests/fakes/temp_tree.h"
+#include "tests/gui/page_rig.h"
 #include "tests/gui/benchmark_page_rig.h"
 
 namespace kvx {
@@ -28,8 +27,6 @@ using test::FakeTimerOwner;
 // the guard may switch.
 struct HostRig {
   HostRig() {
-    sys.Write(kPolicy + "scaling_governor", "powersave\n");
-    sys.Write(kPolicy + "scaling_available_governors", "performance powersave\n");
     SetPowerSchemeRoot(sys.root());
     RegisterMainControls(&window, &exitButton, &selector);
     host.SetOnWorkersGone([this] { ++gone; });
@@ -39,11 +36,7 @@ struct HostRig {
     RegisterMainControls(nullptr, nullptr, nullptr);
     SetPowerSchemeRoot("/nonexistent-kvx-sys");
   }
-  std::string Governor() const {
-    std::string name;
-    std::ifstream(sys.Path(kPolicy + "scaling_governor")) >> name;
-    return name;
-  }
+  std::string Governor() const { return sys.Governor(); }
   // A worker that reports until it is asked to stop, then says so.
   void StartPollingWorker(const ProgressSink& sink) {
     host.StartWorker([this, sink] {
@@ -56,8 +49,7 @@ struct HostRig {
     });
   }
 
-  const std::string kPolicy = "devices/system/cpu/cpufreq/policy0/";
-  test::TempTree sys;
+  test::GovernorTree sys;
   FakeTimerOwner window;
   FakeControl exitButton, selector, otherStart;
   GuardedControl* const starts[1] = {&otherStart};
