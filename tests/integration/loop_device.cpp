@@ -64,6 +64,13 @@ void LoopDevice::Detach() {
   if (device_.empty()) return;
   RunCommand("partx --delete " + device_);
   RunCommand("losetup --detach " + device_);
+  // The kernel lets go of the image only once nobody (a probe, another
+  // test's scan) holds the device open any more: wait for that, so the
+  // image is really free when Detach returns.
+  const std::string backing =
+      "/sys/block/" + std::filesystem::path(device_).filename().string() + "/loop/backing_file";
+  for (int i = 0; i < 500 && std::filesystem::exists(backing); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   device_.clear();
 }
 
