@@ -1,6 +1,7 @@
 #include "app/disk_app.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -77,8 +78,13 @@ int CDiskApp::Run(int argc, char** argv) {
   CMainDialog window(system, commandLine_);
   if (!window.Initialize()) return kExitFailed;
   if (window.ended()) return window.exitStatus();
-  if (window.windowVisible()) window.show();
-  window.exec();
+  // The window may hide in the notification area, and hiding would end a
+  // modal loop: it runs modeless in the application's loop instead, and
+  // only its end ends the program.
+  app.setQuitOnLastWindowClosed(false);
+  QObject::connect(&window, &QDialog::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  window.show();
+  app.exec();
   return window.exitStatus();
 }
 

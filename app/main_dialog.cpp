@@ -1,21 +1,27 @@
 #include "app/main_dialog.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QIcon>
+#include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -28,8 +34,10 @@
 #include "ui/fill_gradient.h"
 #include "ui/message_box.h"
 #include "app/result_log.h"
+#include "app/tray_icon.h"
 #include "ui/transparent_static.h"
 #include "disk/smart.h"
+#include "text/screenshot_name.h"
 
 namespace kvx {
 namespace {
@@ -48,6 +56,10 @@ constexpr ControlRect kOptionsRect{287, 3, 19, 17};
 constexpr ControlRect kTrayRect{310, 3, 19, 17};
 constexpr ControlRect kExitRect{333, 3, 36, 17};
 constexpr ControlRect kFrameRect{7, 28, 362, 246};
+
+// The wait before a picture of the window is taken, so that the area under
+// a closed dialog has been repainted.
+constexpr int kSettlingMs = 500;
 
 QPushButton* ImageButton(QWidget* parent, const char* icon, const char* tooltip) {
   auto* button = new QPushButton(parent);
@@ -73,9 +85,10 @@ CMainDialog::CMainDialog(DiskSystem& system, const std::string& commandLine, QWi
   BuildPages();
 }
 
-// Every run is closed first, while the settings and the disk table the
-// pages point to still exist.
+// The icon never outlives the window; every run is closed first, while the
+// settings and the disk table the pages point to still exist.
 CMainDialog::~CMainDialog() {
+  tray_->RemoveTrayIcon();
   for (CDiskPage* page : pages_) page->CloseRun();
 }
 
@@ -107,6 +120,16 @@ void CMainDialog::BuildControls() {
   PlaceControl(exitButton_, kExitRect, font);
   exitButton_->setAutoDefault(false);
   connect(exitButton_, &QPushButton::clicked, this, &CMainDialog::ExitProgram);
+  connect(copyTextButton_, &QPushButton::clicked, this, &CMainDialog::CopyInformation);
+  connect(copyPictureButton_, &QPushButton::clicked, this, &CMainDialog::CopyScreenshot);
+  connect(savePictureButton_, &QPushButton::clicked, this, &CMainDialog::SaveScreenshot);
+  connect(trayButton_, &QPushButton::clicked, this, &CMainDialog::MinimizeToTray);
+  // The PNG writer is a plugin of Qt's: without it there is nothing to save with.
+  savePictureButton_->setEnabled(QImageWriter::supportedImageFormats().contains("png"));
+
+  tray_ = new CTrayIcon(this);
+  connect(tray_, &CTrayIcon::showRequested, this, &CMainDialog::ShowFromTray);
+  connect(tray_, &CTrayIcon::exitRequested, this, &CMainDialog::ExitFromTray);
 
   sheetFrame_ = new QFrame(this);
   sheetFrame_->setFrameShape(QFrame::Box);
@@ -186,12 +209,18 @@ bool CMainDialog::Initialize() {
   RegisterMainControls(this, &guardedExit_, &guardedCombo_);
   HandDiskToPages();
   if (ended_) return true;
+  // An unattended run has nobody to bring the window back.
+  if (settings_.temperatureTrayIcon && !options.quitAfterRun) tray_->AddTrayIcon();
   UpdateTemperatureLabel();
+  if (settings_.startMinimized && tray_->CanHideWindow()) windowVisible_ = false;
 
   if (options.function != -1 && options.function < kPageCount) {
     sheet_->setCurrentIndex(options.function);
-    if (options.startRun) pages_[options.function]->StartRun();
+    if (options.startRun && PageTable()[options.function].startSwitch)
+      pages_[options.function]->StartRun();
+    if (ended_) return true;
   }
+  if (options.startHidden && tray_->CanHideWindow()) MinimizeToTray();
   return true;
 }
 
@@ -225,6 +254,9 @@ void CMainDialog::UpdateTemperatureLabel() {
       FormatTemperatureLabel(celsius, settings_.temperatureUnits, settings_.temperatureShowBoth);
   temperatureText_ = QString::fromStdString(label.text);
   temperatureLabel_->setText(temperatureText_);
+  // Without a reading the icon keeps what it showed.
+  if (label.trayValue)
+    tray_->UpdateTrayIcon(*label.trayValue, table_.records[selectedDisk_].model, settings_);
 }
 
 std::string CMainDialog::PageReport(int function) const {
@@ -254,6 +286,78 @@ void CMainDialog::ExitProgram() {
   SaveSettings(settings_);
   ended_ = true;
   done(QDialog::Rejected);
+}
+
+void CMainDialog::CopyInformation() {
+  const std::string report = PageReport(sheet_->currentIndex());
+  QGuiApplication::clipboard()->setText(QString::fromUtf8(report));
+}
+
+void CMainDialog::CopyScreenshot() {
+  const QPixmap picture = grab();
+  if (picture.isNull()) return;
+  QGuiApplication::clipboard()->setImage(picture.toImage());
+}
+
+void CMainDialog::SaveScreenshot() {
+  const std::string caption = sheet_->tabText(sheet_->currentIndex()).toStdString();
+  const QString proposed =
+      QString::fromStdString(ScreenshotFileName(caption, table_.records[selectedDisk_].model));
+  QString path;
+  if (savePathChooser_) {
+    path = savePathChooser_(proposed);
+  } else {
+    QFileDialog dialog(this, QString(), QString(), QString::fromUtf8("便携的网络图像文件格式(*.png)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.selectFile(proposed);
+    if (dialog.exec() == QDialog::Accepted) path = dialog.selectedFiles().value(0);
+  }
+  if (path.isEmpty()) return;
+  SaveScreenshotTo(path);
+}
+
+void CMainDialog::SaveScreenshotTo(const QString& path) {
+  // Timers and a running test's progress go on during the wait.
+  QEventLoop settle;
+  QTimer::singleShot(kSettlingMs, &settle, &QEventLoop::quit);
+  settle.exec();
+  // Written beside the path and renamed over it: a failed save leaves an
+  // older picture whole.
+  QSaveFile file(path);
+  const QImage picture = grab().toImage().convertToFormat(QImage::Format_RGB888);
+  if (picture.isNull() || !file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") ||
+      !file.commit())
+    ShowError(this, QStringLiteral("Error saving file"));
+}
+
+void CMainDialog::SetSavePathChooser(std::function<QString(const QString&)> chooser) {
+  savePathChooser_ = std::move(chooser);
+}
+
+void CMainDialog::MinimizeToTray() {
+  if (!tray_->CanHideWindow()) return;
+  windowVisible_ = false;
+  hide();
+}
+
+void CMainDialog::ShowFromTray() {
+  windowVisible_ = true;
+  show();
+  raise();
+  activateWindow();
+}
+
+void CMainDialog::ExitFromTray() {
+  tray_->RemoveTrayIcon();
+  for (CDiskPage* page : pages_) page->CloseRun();
+  ended_ = true;
+  done(QDialog::Rejected);
+}
+
+void CMainDialog::setVisible(bool visible) {
+  if (visible && !windowVisible_) return;
+  QDialog::setVisible(visible);
 }
 
 void CMainDialog::reject() {

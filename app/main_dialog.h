@@ -8,6 +8,7 @@
 #include <QPixmap>
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "app/exit_status.h"
@@ -27,6 +28,7 @@ class QTabWidget;
 namespace kvx {
 
 class CTransparentStatic;
+class CTrayIcon;
 
 class CMainDialog : public QDialog, private TimerOwner {
   Q_OBJECT
@@ -53,12 +55,45 @@ class CMainDialog : public QDialog, private TimerOwner {
   // The exit path of the Exit button, Esc and the close box.
   void ExitProgram();
 
+  // The image buttons: the active page's report as text, a picture of the
+  // window on the clipboard, and that picture saved as a PNG file chosen
+  // in a file dialog.
+  void CopyInformation();
+  void CopyScreenshot();
+  void SaveScreenshot();
+  // The picture of the window written to path after the screen has
+  // settled; "Error saving file" when it cannot be.
+  void SaveScreenshotTo(const QString& path);
+  // Replaces the file dialog of SaveScreenshot: given the proposed name,
+  // returns the chosen path, empty for a cancel.
+  void SetSavePathChooser(std::function<QString(const QString& proposed)> chooser);
+
+  // Hides the window in the notification area (the image button beside
+  // Exit); nothing happens without the icon.
+  void MinimizeToTray();
+  // The tray icon's double click and its menu's "Korvex".
+  void ShowFromTray();
+  // The tray menu's "退出": every run is stopped and joined, the program
+  // ends without saving the settings.
+  void ExitFromTray();
+  CTrayIcon* tray() const { return tray_; }
+
+  // A show request is refused while the window is meant to stay hidden.
+  void setVisible(bool visible) override;
+
   const DiskTable& diskTable() const { return table_; }
   int selectedDisk() const { return selectedDisk_; }
   const ShellState& shell() const { return shell_; }
   CDiskPage* page(int index) const { return pages_[index]; }
   QTabWidget* sheet() const { return sheet_; }
   const QString& temperatureText() const { return temperatureText_; }
+  const AppSettings& settings() const { return settings_; }
+  QPushButton* copyTextButton() const { return copyTextButton_; }
+  QPushButton* copyPictureButton() const { return copyPictureButton_; }
+  QPushButton* savePictureButton() const { return savePictureButton_; }
+  QPushButton* optionsButton() const { return optionsButton_; }
+  QPushButton* trayButton() const { return trayButton_; }
+  QPushButton* exitButton() const { return exitButton_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -108,6 +143,8 @@ class CMainDialog : public QDialog, private TimerOwner {
   QFrame* sheetFrame_ = nullptr;
   QTabWidget* sheet_ = nullptr;
   QPixmap thermometer_;
+  CTrayIcon* tray_ = nullptr;
+  std::function<QString(const QString&)> savePathChooser_;
 
   // Made from the page table, held by tab index; children of the sheet.
   std::array<CDiskPage*, kPageCount> pages_{};

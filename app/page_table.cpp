@@ -21,22 +21,22 @@ CDiskPage* Make(ShellState& shell, uint32_t resizeBit) {
 
 constexpr PageRow kRows[] = {
     {kPageBenchmark, "基准", ":/tabs/benchmark.svg", Make<CBenchmark>, kResizeBenchmark,
-     UnattendedEnd::kAfterStart},
+     UnattendedEnd::kAfterStart, true},
     {kPageInfo, "信息", ":/tabs/info.svg", Make<CInfo>, kResizeInfo,
-     UnattendedEnd::kAtHandOver},
+     UnattendedEnd::kAtHandOver, false},
     {kPageHealth, "健康", ":/tabs/health.svg", Make<CHealth>, kResizeHealth,
-     UnattendedEnd::kAtHandOver},
+     UnattendedEnd::kAtHandOver, false},
     {kPageErrorScan, "错误扫描", ":/tabs/errorscan.svg", Make<CErrorScan>, kResizeErrorScan,
-     UnattendedEnd::kAfterStart},
+     UnattendedEnd::kAfterStart, true},
     {kPageFolderUsage, "文件夹占用率", ":/tabs/folderusage.svg", Make<CFolderView>,
-     kResizeFolderUsage, UnattendedEnd::kNever},
+     kResizeFolderUsage, UnattendedEnd::kNever, false},
     {kPageErase, "删除", ":/tabs/erase.svg", Make<CDestroyer>, kResizeErase,
-     UnattendedEnd::kNever},
+     UnattendedEnd::kNever, false},
     {kPageFileBenchmark, "文件基准", ":/tabs/filebenchmark.svg", Make<CFileTest>,
-     kResizeFileBenchmark, UnattendedEnd::kAfterStart},
+     kResizeFileBenchmark, UnattendedEnd::kAfterStart, true},
     {kPageDiskMonitor, "磁盘监视器", ":/tabs/diskmonitor.svg", Make<CMonitor>,
-     kResizeDiskMonitor, UnattendedEnd::kNever},
-    {kPageAam, "AAM", ":/tabs/aam.svg", Make<CTools>, 0, UnattendedEnd::kNever},
+     kResizeDiskMonitor, UnattendedEnd::kNever, true},
+    {kPageAam, "AAM", ":/tabs/aam.svg", Make<CTools>, 0, UnattendedEnd::kNever, false},
 };
 static_assert(std::size(kRows) == kPageCount);
 

@@ -39,6 +39,8 @@ struct PageRow {
   // The page's pendingResize bit; 0 for a page that never moves.
   uint32_t resizeBit;
   UnattendedEnd unattendedEnd;
+  // Whether "/START" starts the page's run.
+  bool startSwitch;
 };
 
 // Every tab in tab order.

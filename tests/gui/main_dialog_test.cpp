@@ -3,14 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QImageReader>
+#include <QMenu>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <memory>
 
+#include "app/tray_icon.h"
 #include "ui/message_box.h"
 #include "ui/qt_colorref.h"
 #include "pages/benchmark_page.h"
@@ -76,6 +83,14 @@ class MainDialogTest : public testing::Test {
     int reads = 0;
     for (const auto& c : ata.commands) reads += c.cdb[0] == 0x85 && c.cdb[4] == 0xD0;
     return reads;
+  }
+
+  // The settings file the program reads, with these lines under [General].
+  void WriteSettings(const std::string& lines) {
+    config_.Write("Taliven Software/kvx_gui.ini", "[General]\n" + lines);
+  }
+  bool SettingsSaved() const {
+    return QFile::exists(QString::fromStdString(config_.Path("Taliven Software/kvx_gui.ini")));
   }
 
   test::TempTree config_;
@@ -271,6 +286,172 @@ TEST_F(MainDialogTest, StartedBenchmarkWritesTheLogOnceAtItsFirstEnd) {
   ASSERT_TRUE(test::WaitUntil([&] { return !running(); }));
   EXPECT_FALSE(QFile::exists(QString::fromStdString(log)));
   EXPECT_FALSE(window.ended());
+}
+
+TEST_F(MainDialogTest, CopyInformationGivesTheActivePagesReport) {
+  FakeAtaDevice ata;
+  FakeDiskSystem system;
+  system.paths = {"/dev/sda"};
+  system.disks["/dev/sda"].handle = SataDisk("/dev/sda", ata);
+  CMainDialog window(system, "");
+  ASSERT_TRUE(window.Initialize());
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  for (int i = 0; i < kPageCount; ++i) {
+    SCOPED_TRACE(i);
+    window.sheet()->setCurrentIndex(i);
+    clipboard->setText(QStringLiteral("stale"));
+    window.copyTextButton()->click();
+    std::string report;
+    window.page(i)->AppendReport(report);
+    EXPECT_EQ(QString::fromUtf8(report), clipboard->text());
+    // The identification and SMART pages have their reports from the start.
+    if (i == kPageInfo || i == kPageHealth) EXPECT_TRUE(clipboard->text().contains("QEMU HARDDISK"));
+  }
+  // The Disk Monitor has no report: the clipboard holds an empty text.
+  window.sheet()->setCurrentIndex(kPageDiskMonitor);
+  window.copyTextButton()->click();
+  EXPECT_EQ(QString(), clipboard->text());
+}
+
+TEST_F(MainDialogTest, ScreenshotsOnTheClipboardAndInAPngFile) {
+  FakeAtaDevice ata;
+  FakeDiskSystem system;
+  system.paths = {"/dev/sda"};
+  system.disks["/dev/sda"].handle = SataDisk("/dev/sda", ata);
+  CMainDialog window(system, "");
+  ASSERT_TRUE(window.Initialize());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  window.copyPictureButton()->click();
+  const QImage copied = QGuiApplication::clipboard()->image();
+  EXPECT_EQ(window.size(), copied.size());
+
+  EXPECT_TRUE(window.savePictureButton()->isEnabled());
+  QString proposed;
+  const QString path = QString::fromStdString(config_.Path("shot.png"));
+  window.SetSavePathChooser([&](const QString& name) {
+    proposed = name;
+    return path;
+  });
+  window.savePictureButton()->click();
+  // The Benchmark tab's two characters are four GBK bytes.
+  EXPECT_EQ(QStringLiteral("Korvex______QEMU_HARDDISK"), proposed);
+  QImageReader reader(path);
+  EXPECT_EQ("png", reader.format());
+  EXPECT_EQ(window.size(), reader.size());
+
+  // A cancelled dialog saves nothing.
+  QFile::remove(path);
+  window.SetSavePathChooser([](const QString&) { return QString(); });
+  window.savePictureButton()->click();
+  EXPECT_FALSE(QFile::exists(path));
+
+  struct Case {
+    const char* name;
+    std::string path;
+  } failures[] = {
+      {"missing folder", config_.Path("missing/shot.png")},
+      {"a folder", config_.root()},
+  };
+  for (const Case& c : failures) {
+    SCOPED_TRACE(c.name);
+    testing::internal::CaptureStderr();
+    window.SaveScreenshotTo(QString::fromStdString(c.path));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Error saving file"));
+  }
+}
+
+TEST_F(MainDialogTest, WithoutANotificationAreaTheWindowNeverHides) {
+  ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+  FakeAtaDevice ata;
+  FakeDiskSystem system;
+  system.paths = {"/dev/sda"};
+  system.disks["/dev/sda"].handle = SataDisk("/dev/sda", ata);
+  WriteSettings("Temperature%20Tray%20Icon=1\nStart%20Minimized=1\n");
+  for (const char* commandLine : {"", "/MINIMIZE"}) {
+    SCOPED_TRACE(commandLine);
+    CMainDialog window(system, commandLine);
+    ASSERT_TRUE(window.Initialize());
+    EXPECT_TRUE(window.tray()->present());
+    EXPECT_TRUE(window.windowVisible());
+    window.show();
+    window.trayButton()->click();
+    EXPECT_TRUE(window.isVisible());
+  }
+  // An unattended run adds no icon.
+  CMainDialog quitting(system, "/FUNCTION:BENCHMARK /QUIT");
+  ASSERT_TRUE(quitting.Initialize());
+  EXPECT_FALSE(quitting.tray()->present());
+}
+
+TEST_F(MainDialogTest, ExitButtonSavesTheSettingsTrayExitDoesNot) {
+  FakeAtaDevice ata;
+  FakeDiskSystem system;
+  system.paths = {"/dev/sda"};
+  system.disks["/dev/sda"].handle = SataDisk("/dev/sda", ata);
+  {
+    CMainDialog window(system, "");
+    ASSERT_TRUE(window.Initialize());
+    window.show();
+    window.exitButton()->click();
+    EXPECT_TRUE(window.ended());
+    EXPECT_TRUE(SettingsSaved());
+  }
+  QFile::remove(QString::fromStdString(config_.Path("Taliven Software/kvx_gui.ini")));
+
+  // The tray's Exit during a run: the run is stopped and joined, nothing saved.
+  auto slow = SataDisk("/dev/sda", ata);
+  slow->onTransfer = [](const FakeDisk::Transfer&) { usleep(150); };
+  system.disks["/dev/sda"].handle = slow;
+  CMainDialog window(system, "/FUNCTION:BENCHMARK /START");
+  ASSERT_TRUE(window.Initialize());
+  window.show();
+  auto* page = static_cast<CBenchmark*>(window.page(kPageBenchmark));
+  ASSERT_TRUE(test::WaitUntil([&] { return CurveReaches(*page, 5); }));
+  ASSERT_NE(nullptr, window.tray()->menu());
+  const QList<QAction*> items = window.tray()->menu()->actions();
+  ASSERT_EQ(3, items.size());
+  EXPECT_EQ(QStringLiteral("Korvex"), items[0]->text());
+  EXPECT_EQ(items[0], window.tray()->menu()->defaultAction());
+  EXPECT_TRUE(items[1]->isSeparator());
+  EXPECT_EQ(QString::fromUtf8("退出"), items[2]->text());
+  items[2]->trigger();
+  EXPECT_TRUE(window.ended());
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(window.tray()->present());
+  EXPECT_FALSE(SettingsSaved());
+  // The worker is gone: the disk sees no more reads.
+  const size_t reads = slow->transfers().size();
+  usleep(20000);
+  EXPECT_EQ(reads, slow->transfers().size());
+}
+
+TEST_F(MainDialogTest, StartSwitchStartsOnlyThePagesWithARun) {
+  FakeAtaDevice ata;
+  FakeDiskSystem system;
+  system.paths = {"/dev/sda"};
+  system.disks["/dev/sda"].handle = PlainDisk("/dev/sda", 2048);
+  // The Erase page's start would ask in its write warning: none may appear.
+  const struct {
+    const char* name;
+    int index;
+  } pages[] = {{"ERASE", kPageErase}, {"FOLDERUSAGE", kPageFolderUsage}, {"AAM", kPageAam}};
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.name);
+    bool asked = false;
+    QTimer::singleShot(300, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        asked = true;
+        modal->close();
+      }
+    });
+    CMainDialog window(system, std::string("/FUNCTION:") + page.name + " /START");
+    ASSERT_TRUE(window.Initialize());
+    QTest::qWait(400);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(page.index, window.sheet()->currentIndex());
+  }
 }
 
 }  // namespace

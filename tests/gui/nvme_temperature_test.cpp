@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QSystemTrayIcon>
 
 #include <cstdlib>
 
 #include "app/main_dialog.h"
+#include "app/tray_icon.h"
 #include "jobs/power_scheme.h"
 #include "tests/fakes/fake_disk_system.h"
 #include "tests/fakes/fake_nvme_device.h"
@@ -32,6 +34,12 @@ TEST(NvmeTemperatureLabel, CompositeTemperatureOrDashes) {
   ASSERT_TRUE(window.Initialize());
   // The recorded log: 323 K.
   EXPECT_EQ(QStringLiteral("50℃"), window.temperatureText());
+  // The tray icon is on by default, the critical temperature 55 ℃.
+  const CTrayIcon& tray = *window.tray();
+  ASSERT_TRUE(tray.present());
+  const QString model = QString::fromStdString(window.diskTable().records[0].model);
+  EXPECT_EQ(model + QString::fromUtf8("\n温度：50℃"), tray.icon()->toolTip());
+  EXPECT_EQ(QString(), tray.balloonTitle());
 
   auto* combo = window.findChild<QComboBox*>();
   ASSERT_NE(nullptr, combo);
@@ -44,10 +52,14 @@ TEST(NvmeTemperatureLabel, CompositeTemperatureOrDashes) {
   nvme->smartLog[1] = 0x50;  // 336 K
   choose(0);
   EXPECT_EQ(QStringLiteral("63℃"), window.temperatureText());
+  EXPECT_EQ(QString::fromUtf8("临界硬盘温度"), tray.balloonTitle());
+  EXPECT_EQ(model + QString::fromUtf8("\n温度：63C"), tray.balloonText());
   nvme->smartLog.clear();  // the admin channel fails
   choose(1);
   choose(0);
   EXPECT_EQ(QStringLiteral("-- ℃"), window.temperatureText());
+  // A failed reading leaves the icon as it was.
+  EXPECT_EQ(model + QString::fromUtf8("\n温度：63℃"), tray.icon()->toolTip());
 }
 
 }  // namespace
