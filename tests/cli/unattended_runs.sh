@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program itself run with no display: one table of command lines and
-# devices, each expected to end within 20 s with its exit status and a
+# devices, each expected to end within 20 s (the file benchmark 90) with its exit status and a
 # fragment of its message on standard error, so that a hang fails its row
 # instead of the suite.
 # usage: unattended_runs.sh KORVEXPRO FAILING_IMAGE_HELPER
@@ -9,10 +9,12 @@ korvexpro=$1
 failing_image=$2
 work=$(mktemp -d)
 fuse_pid=""
+loop=""
 cleanup() {
-  for mount in "$work/full" "$work/bad"; do
+  for mount in "$work/full" "$work/bad" "$work/mnt"; do
     mountpoint -q "$mount" 2>/dev/null && umount "$mount"
   done
+  [ -n "$loop" ] && losetup -d "$loop"
   [ -n "$fuse_pid" ] && wait "$fuse_pid"
   rm -rf "$work"
 }
@@ -22,18 +24,19 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 failures=0
 skips=0
+limit=20
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 skip() { echo "SKIPPED: $*"; skips=$((skips + 1)); }
 
-# expect NAME STATUS FRAGMENT COMMAND...: the command ends within 20 s with
+# expect NAME STATUS FRAGMENT COMMAND...: the command ends within $limit s with
 # STATUS, and FRAGMENT (when not empty) is on its standard error, which is
 # left in $work/err; its standard output in $work/out.
 expect() {
   local name=$1 status=$2 fragment=$3 got=0
   shift 3
-  timeout 20 "$@" >"$work/out" 2>"$work/err" || got=$?
+  timeout "$limit" "$@" >"$work/out" 2>"$work/err" || got=$?
   if [ "$got" -eq 124 ]; then
-    fail "$name: still running after 20 s"
+    fail "$name: still running after $limit s"
   elif [ "$got" -ne "$status" ]; then
     fail "$name: exit status $got, not $status: $(head -c 300 "$work/err")"
   elif [ -n "$fragment" ] && ! grep -qF -- "$fragment" "$work/err"; then
@@ -151,6 +154,41 @@ if mount -t tmpfs -o size=64k kvxfull "$work/full"; then
   umount "$work/full"
 else
   skip "log into a full filesystem: no tmpfs could be mounted"
+fi
+
+# Every page that ends by itself, on a loop device holding a mounted
+# filesystem: its report in GBK with CR LF lines, its first line the
+# report's title with the device's name.
+truncate -s 128M "$work/fs.img"
+mkdir "$work/mnt"
+if mkfs.ext4 -q -F "$work/fs.img" && loop=$(losetup --find --show "$work/fs.img") &&
+  mount "$loop" "$work/mnt"; then
+  # A 1 MB test file keeps the file benchmark short.
+  mkdir -p "$work/small/Taliven Software"
+  printf '[General]\nFile%%20Size=5\n' >"$work/small/Taliven Software/korvexpro.ini"
+  for row in BENCHMARK:/START INFO: HEALTH: ERRORSCAN:/START FILEBENCHMARK:/START; do
+    page=${row%%:*}
+    # Each of the file benchmark's 30 measurements lasts two seconds.
+    limit=20
+    [ "$page" = FILEBENCHMARK ] && limit=90
+    expect "$page on a loop device" 0 "" env "XDG_CONFIG_HOME=$work/small" \
+      "$k" --device "$loop" "/FUNCTION:$page" ${row#*:} "/LOG:$work/$page.txt" /QUIT
+    if ! iconv -f GBK -t UTF-8 "$work/$page.txt" >"$work/$page.utf8" 2>/dev/null || [ ! -s "$work/$page.txt" ]; then
+      fail "$page: no log in GBK"
+    elif grep -qv $'\r$' "$work/$page.txt"; then
+      fail "$page: a log line does not end in CR LF"
+    fi
+  done
+  grep -q "^扫描数据       ：128 MB" "$work/ERRORSCAN.utf8" || fail "the error scan did not reach 128 MB"
+  grep -qF "$work/mnt" "$work/FILEBENCHMARK.utf8" || fail "the file benchmark names no volume"
+  grep -q "^文件大小： 1 MB" "$work/FILEBENCHMARK.utf8" || fail "the file benchmark's file is not 1 MB"
+  [ -z "$(ls -A "$work/mnt" | grep -v lost+found)" ] || fail "the file benchmark left: $(ls -A "$work/mnt")"
+  limit=20
+  umount "$work/mnt"
+  losetup -d "$loop"
+  loop=""
+else
+  skip "pages on a loop device: no loop device or ext4 here"
 fi
 
 # An ordinary user: told what failed, not that root is needed.
