@@ -183,6 +183,7 @@ void CBenchmark::ResetResults() {
   run_.maxRate = -1;
   run_.minRate = -1;
   chart_->replay = true;
+  chart_->ClearPoints();
   chart_->Redraw();
   texts_ = BenchmarkTexts{};
   PushTexts();

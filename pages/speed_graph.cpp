@@ -51,6 +51,24 @@ void VerticalLine(QPainter& painter, int x, int y0, int y1, const QColor& color)
 CSpeedGraph::CSpeedGraph(QWidget* parent) : CChartWidget(parent) {}
 
 void CSpeedGraph::AddRatePoint(int index, int32_t rateKBps) {
+  if (replay && index >= 0) {
+    rates_.resize(std::max(rates_.size(), static_cast<size_t>(index) + 1));
+    rates_[index] = rateKBps;
+  }
+  DrawRatePoint(index, rateKBps);
+}
+
+void CSpeedGraph::AddAccessPoint(int32_t seekSpan, double ms) {
+  if (replay) dots_.emplace_back(seekSpan, ms);
+  DrawAccessPoint(seekSpan, ms);
+}
+
+void CSpeedGraph::ClearPoints() {
+  rates_.clear();
+  dots_.clear();
+}
+
+void CSpeedGraph::DrawRatePoint(int index, int32_t rateKBps) {
   EnsurePicture();
   if (picture_.isNull()) return;
   const ChartPoint point = RatePoint(plot_, scale_.rate.scaleMaxKBps, index, rateKBps);
@@ -65,7 +83,7 @@ void CSpeedGraph::AddRatePoint(int index, int32_t rateKBps) {
   update();
 }
 
-void CSpeedGraph::AddAccessPoint(int32_t seekSpan, double ms) {
+void CSpeedGraph::DrawAccessPoint(int32_t seekSpan, double ms) {
   EnsurePicture();
   if (picture_.isNull()) return;
   const ChartPoint point = AccessPoint(plot_, scale_.scaleMaxMs, seekSpan, ms);
@@ -97,10 +115,9 @@ void CSpeedGraph::DrawChart(QPainter& painter) {
 }
 
 void CSpeedGraph::DrawStoredPoints() {
-  if (!replay || !context_) return;
-  for (int i = 0; i < context_->rateCount; ++i) AddRatePoint(i, context_->rates[i]);
-  for (int k = 0; k < context_->accessCount; ++k)
-    AddAccessPoint(context_->seekSpan[k], context_->accessMs[k]);
+  if (!replay) return;
+  for (size_t i = 0; i < rates_.size(); ++i) DrawRatePoint(static_cast<int>(i), rates_[i]);
+  for (const auto& [span, ms] : dots_) DrawAccessPoint(span, ms);
 }
 
 void CSpeedGraph::DrawGrid(QPainter& painter, int textHeight,

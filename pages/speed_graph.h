@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/colorref.h"
@@ -21,7 +22,7 @@ class CSpeedGraph : public CChartWidget {
  public:
   explicit CSpeedGraph(QWidget* parent = nullptr);
 
-  // The run record whose samples the chart draws.
+  // The run record whose mode and colours the chart draws with.
   void SetContext(const BenchmarkContext* context) { context_ = context; }
 
   // Draws the curve segment that ends at sample index (0 to 199).
@@ -29,13 +30,17 @@ class CSpeedGraph : public CChartWidget {
   // Draws one dot; accesses slower than the scale land above the plot or
   // outside the chart.
   void AddAccessPoint(int32_t seekSpan, double ms);
+  // Forgets the samples kept for replay (a new run).
+  void ClearPoints();
 
   // The largest rate the scale must hold; the page sets it at a new maximum.
   int32_t dataMaxKBps = 20000;
   // The preferred top of the millisecond scale.
   int32_t msPreferred = 50;
   ColorRef dotColor = Rgb(255, 255, 0);
-  // Whether a full draw also draws the stored samples.
+  // Whether the samples handed to the chart are kept and a full draw
+  // draws them again. They are the chart's own copies: the run record
+  // may be ahead of them while its worker runs.
   bool replay = false;
   // Whether the rate scale and its "MB/秒" label are drawn; a chart of
   // access times alone leaves them out.
@@ -56,7 +61,12 @@ class CSpeedGraph : public CChartWidget {
   // The grid and the scales' labels, from the top down.
   void DrawGrid(QPainter& painter, int textHeight, const std::vector<std::string>& rateLabels,
                 const std::vector<std::string>& msLabels);
+  void DrawRatePoint(int index, int32_t rateKBps);
+  void DrawAccessPoint(int32_t seekSpan, double ms);
+
   const BenchmarkContext* context_ = nullptr;
+  std::vector<int32_t> rates_;
+  std::vector<std::pair<int32_t, double>> dots_;
   SpeedScale scale_;
   PlotArea plot_;
   int lastX_ = 0;

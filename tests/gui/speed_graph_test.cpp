@@ -153,9 +153,13 @@ TEST_F(SpeedGraphTest, FirstSampleRescalesAndTheFirstSegmentJoinsSamples0And1) {
   EXPECT_EQ(segment, CountPixels(picture, read, QRect(QPoint(p0.x, p0.y), QPoint(p1.x, p1.y))));
   EXPECT_TRUE(test::SaveScreenshot(picture, QStringLiteral("speed_graph_first_segment")));
 
-  // A full draw replays the stored samples only when asked to.
+  // A full draw replays the samples handed to the chart, not those the
+  // worker has put in the record since.
+  context_.rateCount = 3;
+  context_.rates[2] = 1000;
   chart_.Redraw();
   EXPECT_EQ(picture, Picture());
+  // Only when asked to.
   chart_.replay = false;
   chart_.Redraw();
   EXPECT_EQ(0, CountPixels(Picture(), read));
