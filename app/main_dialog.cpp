@@ -33,6 +33,7 @@
 #include "app/disk_list.h"
 #include "ui/fill_gradient.h"
 #include "ui/message_box.h"
+#include "app/options_dialog.h"
 #include "app/result_log.h"
 #include "app/tray_icon.h"
 #include "ui/transparent_static.h"
@@ -123,6 +124,7 @@ void CMainDialog::BuildControls() {
   connect(copyTextButton_, &QPushButton::clicked, this, &CMainDialog::CopyInformation);
   connect(copyPictureButton_, &QPushButton::clicked, this, &CMainDialog::CopyScreenshot);
   connect(savePictureButton_, &QPushButton::clicked, this, &CMainDialog::SaveScreenshot);
+  connect(optionsButton_, &QPushButton::clicked, this, &CMainDialog::ShowOptions);
   connect(trayButton_, &QPushButton::clicked, this, &CMainDialog::MinimizeToTray);
   // The PNG writer is a plugin of Qt's: without it there is nothing to save with.
   savePictureButton_->setEnabled(QImageWriter::supportedImageFormats().contains("png"));
@@ -333,6 +335,20 @@ void CMainDialog::SaveScreenshotTo(const QString& path) {
 
 void CMainDialog::SetSavePathChooser(std::function<QString(const QString&)> chooser) {
   savePathChooser_ = std::move(chooser);
+}
+
+void CMainDialog::ShowOptions() {
+  AppSettings working = settings_;
+  COptionsSheet sheet(this, working, startupEntry_);
+  if (sheet.exec() != QDialog::Accepted) return;
+  if (settings_.temperatureTrayIcon && !working.temperatureTrayIcon) tray_->RemoveTrayIcon();
+  if (!settings_.temperatureTrayIcon && working.temperatureTrayIcon) tray_->AddTrayIcon();
+  // The run guard's own flag may have changed under the dialog: a test can
+  // end while it is open.
+  working.powerSchemeSwitched = settings_.powerSchemeSwitched;
+  settings_ = working;
+  UpdateTemperatureLabel();
+  SaveSettings(settings_);
 }
 
 void CMainDialog::MinimizeToTray() {

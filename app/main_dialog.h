@@ -16,6 +16,7 @@
 #include "app/settings.h"
 #include "disk/disk_enumeration.h"
 #include "jobs/run_guard.h"
+#include "platform/autostart_entry.h"
 #include "ui/disk_page.h"
 #include "ui/guard_controls.h"
 #include "ui/shell_state.h"
@@ -67,6 +68,14 @@ class CMainDialog : public QDialog, private TimerOwner {
   // Replaces the file dialog of SaveScreenshot: given the proposed name,
   // returns the chosen path, empty for a cancel.
   void SetSavePathChooser(std::function<QString(const QString& proposed)> chooser);
+
+  // The options dialog over a copy of the settings; OK puts the copy in
+  // force (the tray icon added or removed, the temperature redrawn) and
+  // saves it.
+  void ShowOptions();
+  // The start-up entry the options dialog ticks and unticks (tests give a
+  // temporary root instead of the machine's).
+  void SetStartupEntry(StartupEntry entry) { startupEntry_ = std::move(entry); }
 
   // Hides the window in the notification area (the image button beside
   // Exit); nothing happens without the icon.
@@ -145,6 +154,7 @@ class CMainDialog : public QDialog, private TimerOwner {
   QPixmap thermometer_;
   CTrayIcon* tray_ = nullptr;
   std::function<QString(const QString&)> savePathChooser_;
+  StartupEntry startupEntry_ = RunningProgramStartupEntry();
 
   // Made from the page table, held by tab index; children of the sheet.
   std::array<CDiskPage*, kPageCount> pages_{};

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QImageReader>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSystemTrayIcon>
+#include <QTreeWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/options_dialog.h"
 #include "app/tray_icon.h"
 #include "ui/message_box.h"
 #include "ui/qt_colorref.h"
@@ -91,6 +95,20 @@ class MainDialogTest : public testing::Test {
   }
   bool SettingsSaved() const {
     return QFile::exists(QString::fromStdString(config_.Path("Taliven Software/kvx_gui.ini")));
+  }
+
+  // Runs act on the first modal window to appear, from the event loop of
+  // the exec() that showed it.
+  static void WhenModal(std::function<void(QWidget*)> act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        poll->stop();
+        poll->deleteLater();
+        act(modal);
+      }
+    });
+    poll->start(10);
   }
 
   test::TempTree config_;
@@ -305,7 +323,9 @@ TEST_F(MainDialogTest, CopyInformationGivesTheActivePagesReport) {
     window.page(i)->AppendReport(report);
     EXPECT_EQ(QString::fromUtf8(report), clipboard->text());
     // The identification and SMART pages have their reports from the start.
-    if (i == kPageInfo || i == kPageHealth) EXPECT_TRUE(clipboard->text().contains("QEMU HARDDISK"));
+    if (i == kPageInfo || i == kPageHealth) {
+      EXPECT_TRUE(clipboard->text().contains("QEMU HARDDISK"));
+    }
   }
   // The Disk Monitor has no report: the clipboard holds an empty text.
   window.sheet()->setCurrentIndex(kPageDiskMonitor);
@@ -451,6 +471,41 @@ TEST_F(MainDialogTest, StartSwitchStartsOnlyThePagesWithARun) {
     QTest::qWait(400);
     EXPECT_FALSE(asked);
     EXPECT_EQ(page.index, window.sheet()->currentIndex());
+  }
+}
+
+TEST_F(MainDialogTest, OptionsOkAppliesAndSavesCancelKeepsTheLiveSettings) {
+  FakeAtaDevice ata;
+  FakeDiskSystem system;
+  system.paths = {"/dev/sda"};
+  system.disks["/dev/sda"].handle = SataDisk("/dev/sda", ata);
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    CMainDialog window(system, "");
+    window.SetStartupEntry({config_.root(), "/usr/bin/korvexpro"});
+    ASSERT_TRUE(window.Initialize());
+    ASSERT_TRUE(window.tray()->present());
+    bool seen = false;
+    WhenModal([&](QWidget* modal) {
+      auto* sheet = dynamic_cast<COptionsSheet*>(modal);
+      if (!sheet) return modal->close();
+      seen = true;
+      sheet->tree()->setCurrentItem(sheet->tree()->topLevelItem(2));
+      sheet->temperaturePage()->trayIconBox()->click();
+      sheet->temperaturePage()->fahrenheitButton()->click();
+      (ok ? sheet->okButton() : sheet->cancelButton())->click();
+      return true;
+    });
+    window.optionsButton()->click();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(ok, SettingsSaved());
+    EXPECT_EQ(!ok, window.tray()->present());
+    EXPECT_EQ(ok ? 0 : 1, window.settings().temperatureTrayIcon);
+    // 55 ℃ is 131 ℉ once the unit changed.
+    EXPECT_EQ(ok ? 2 : 1, window.settings().temperatureUnits);
+    EXPECT_EQ(ok ? 131 : 55, window.settings().criticalTemperature);
+    // The label is redrawn in the new unit at once.
+    EXPECT_EQ(QString::fromUtf8(ok ? "-- ℉" : "-- ℃"), window.temperatureText());
   }
 }
 

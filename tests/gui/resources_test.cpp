@@ -31,6 +31,8 @@ const Picture kPictures[] = {
     {"buttons/copy_text.svg", {32, 32}},     {"buttons/copy_picture.svg", {32, 32}},
     {"buttons/save_picture.svg", {32, 32}},  {"buttons/options.svg", {32, 32}},
     {"buttons/minimize_tray.svg", {32, 32}},
+    {"options/general.svg", {13, 13}},       {"options/benchmark.svg", {13, 13}},
+    {"options/temperature.svg", {13, 13}},
 };
 
 // The sizes besides the native one that a picture is also shown at: the
