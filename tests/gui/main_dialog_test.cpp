@@ -89,6 +89,13 @@ class MainDialogTest : public testing::Test {
     return reads;
   }
 
+  // A machine with one disk answering like the emulated SATA drive.
+  FakeDiskSystem& OneSataDisk() {
+    system_.paths = {"/dev/sda"};
+    system_.disks["/dev/sda"].handle = SataDisk("/dev/sda", ata_);
+    return system_;
+  }
+
   // The settings file the program reads, with these lines under [General].
   void WriteSettings(const std::string& lines) {
     config_.Write("Taliven Software/kvx_gui.ini", "[General]\n" + lines);
@@ -112,6 +119,8 @@ class MainDialogTest : public testing::Test {
   }
 
   test::TempTree config_;
+  FakeAtaDevice ata_;
+  FakeDiskSystem system_;
 };
 
 TEST_F(MainDialogTest, EarlyExitsAndTheirMessages) {
@@ -307,10 +316,7 @@ TEST_F(MainDialogTest, StartedBenchmarkWritesTheLogOnceAtItsFirstEnd) {
 }
 
 TEST_F(MainDialogTest, CopyInformationGivesTheActivePagesReport) {
-  FakeAtaDevice ata;
-  FakeDiskSystem system;
-  system.paths = {"/dev/sda"};
-  system.disks["/dev/sda"].handle = SataDisk("/dev/sda", ata);
+  FakeDiskSystem& system = OneSataDisk();
   CMainDialog window(system, "");
   ASSERT_TRUE(window.Initialize());
   QClipboard* clipboard = QGuiApplication::clipboard();
@@ -334,10 +340,7 @@ TEST_F(MainDialogTest, CopyInformationGivesTheActivePagesReport) {
 }
 
 TEST_F(MainDialogTest, ScreenshotsOnTheClipboardAndInAPngFile) {
-  FakeAtaDevice ata;
-  FakeDiskSystem system;
-  system.paths = {"/dev/sda"};
-  system.disks["/dev/sda"].handle = SataDisk("/dev/sda", ata);
+  FakeDiskSystem& system = OneSataDisk();
   CMainDialog window(system, "");
   ASSERT_TRUE(window.Initialize());
   window.show();
@@ -384,10 +387,7 @@ TEST_F(MainDialogTest, ScreenshotsOnTheClipboardAndInAPngFile) {
 
 TEST_F(MainDialogTest, WithoutANotificationAreaTheWindowNeverHides) {
   ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
-  FakeAtaDevice ata;
-  FakeDiskSystem system;
-  system.paths = {"/dev/sda"};
-  system.disks["/dev/sda"].handle = SataDisk("/dev/sda", ata);
+  FakeDiskSystem& system = OneSataDisk();
   WriteSettings("Temperature%20Tray%20Icon=1\nStart%20Minimized=1\n");
   for (const char* commandLine : {"", "/MINIMIZE"}) {
     SCOPED_TRACE(commandLine);
@@ -475,10 +475,7 @@ TEST_F(MainDialogTest, StartSwitchStartsOnlyThePagesWithARun) {
 }
 
 TEST_F(MainDialogTest, OptionsOkAppliesAndSavesCancelKeepsTheLiveSettings) {
-  FakeAtaDevice ata;
-  FakeDiskSystem system;
-  system.paths = {"/dev/sda"};
-  system.disks["/dev/sda"].handle = SataDisk("/dev/sda", ata);
+  FakeDiskSystem& system = OneSataDisk();
   for (const bool ok : {false, true}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
     CMainDialog window(system, "");
