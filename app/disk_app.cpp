@@ -4,9 +4,11 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,7 @@
 #include "ui/message_box.h"
 #include "app/resources.h"
 #include "platform/linux_disk_system.h"
+#include "platform/stop_signals.h"
 
 namespace kvx {
 namespace {
@@ -76,6 +79,16 @@ int CDiskApp::Run(int argc, char** argv) {
 
   LinuxDiskSystem system(devices_);
   CMainDialog window(system, commandLine_);
+  // A stop signal ends the program through the event loop, so that a run
+  // gives back what it holds; the pipe is watched from the first loop on.
+  const int stopSignals = WatchStopSignals();
+  std::unique_ptr<QSocketNotifier> stopNotifier;
+  if (stopSignals >= 0) {
+    stopNotifier = std::make_unique<QSocketNotifier>(stopSignals, QSocketNotifier::Read);
+    QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &window, [&window, stopSignals] {
+      if (const int signal = TakeStopSignal(stopSignals)) window.EndBySignal(signal);
+    });
+  }
   if (!window.Initialize()) return kExitFailed;
   if (window.ended()) return window.exitStatus();
   // The window may hide in the notification area, and hiding would end a

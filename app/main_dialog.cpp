@@ -364,7 +364,15 @@ void CMainDialog::ShowFromTray() {
   activateWindow();
 }
 
-void CMainDialog::ExitFromTray() {
+void CMainDialog::ExitFromTray() { EndWithoutSaving(); }
+
+void CMainDialog::EndBySignal(int signal) {
+  std::fprintf(stderr, "Korvex Pro: stopped by %s\n", strsignal(signal));
+  exitStatus_ = kExitFailed;
+  EndWithoutSaving();
+}
+
+void CMainDialog::EndWithoutSaving() {
   tray_->RemoveTrayIcon();
   for (CDiskPage* page : pages_) page->CloseRun();
   ended_ = true;

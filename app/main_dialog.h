@@ -86,6 +86,9 @@ class CMainDialog : public QDialog, private TimerOwner {
   // ends without saving the settings.
   void ExitFromTray();
   CTrayIcon* tray() const { return tray_; }
+  // A stop signal (SIGINT, SIGTERM, SIGHUP): said on standard error, then
+  // as the tray's Exit, with a failure status.
+  void EndBySignal(int signal);
 
   // A show request is refused while the window is meant to stay hidden.
   void setVisible(bool visible) override;
@@ -124,6 +127,9 @@ class CMainDialog : public QDialog, private TimerOwner {
   void ShowAbout();
   void ShowHelp();
   void LayoutAfterResize(int cx, int cy);
+  // Every run stopped and joined, the icon removed, the program ended
+  // without saving the settings.
+  void EndWithoutSaving();
 
   // TimerOwner for the run guard's refresh timer.
   int SetTimer(int eventId, int periodMs) override;

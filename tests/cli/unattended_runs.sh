@@ -184,6 +184,22 @@ if mkfs.ext4 -q -F "$work/fs.img" && loop=$(losetup --find --show "$work/fs.img"
   grep -q "^文件大小： 1 MB" "$work/FILEBENCHMARK.utf8" || fail "the file benchmark's file is not 1 MB"
   [ -z "$(ls -A "$work/mnt" | grep -v lost+found)" ] || fail "the file benchmark left: $(ls -A "$work/mnt")"
   limit=20
+  # A stop signal stops the run: its test file is deleted, no log is
+  # written, and the status says the run did not complete.
+  env "XDG_CONFIG_HOME=$work/small" "$k" --device "$loop" /FUNCTION:FILEBENCHMARK /START \
+    "/LOG:$work/stopped.txt" /QUIT 2>"$work/err" &
+  pid=$!
+  for _ in $(seq 50); do ls "$work/mnt" | grep -q TESTFILE && break; sleep 0.1; done
+  kill -TERM "$pid"
+  got=0
+  wait "$pid" || got=$?
+  if [ "$got" -ne 1 ] || ! grep -qF "stopped by Terminated" "$work/err"; then
+    fail "SIGTERM during a run: status $got: $(head -c 300 "$work/err")"
+  else
+    echo "ok: SIGTERM during a run"
+  fi
+  [ -e "$work/stopped.txt" ] && fail "a stopped run wrote its log"
+  [ -z "$(ls -A "$work/mnt" | grep -v lost+found)" ] || fail "the stopped run left: $(ls -A "$work/mnt")"
   umount "$work/mnt"
   losetup -d "$loop"
   loop=""
