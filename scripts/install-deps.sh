@@ -10,6 +10,7 @@ packages=(
   util-linux fdisk e2fsprogs dosfstools btrfs-progs lvm2 mdadm
   qemu-system-x86 busybox-static xz-utils zstd smartmontools hdparm fio
   sysstat
+  xvfb libxcb1-dev
   locales
 )
 
