@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QImageReader>
 #include <QMenu>
 #include <QPushButton>
@@ -364,7 +366,28 @@ TEST_F(MainDialogTest, ScreenshotsOnTheClipboardAndInAPngFile) {
   EXPECT_EQ("png", reader.format());
   EXPECT_EQ(window.size(), reader.size());
 
-  // A cancelled dialog saves nothing.
+  // The real file dialog proposes the name, offers PNG only and adds its
+  // extension; cancelled, it saves nothing.
+  window.SetSavePathChooser({});
+  QFile::remove(path);
+  bool asked = false;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!dialog) return modal->close();
+    asked = true;
+    EXPECT_EQ(QFileDialog::AcceptSave, dialog->acceptMode());
+    EXPECT_EQ(QStringList{QString::fromUtf8("便携的网络图像文件格式(*.png)")}, dialog->nameFilters());
+    EXPECT_EQ(QStringLiteral("png"), dialog->defaultSuffix());
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    EXPECT_TRUE(name && name->text() == QStringLiteral("Korvex______QEMU_HARDDISK"));
+    EXPECT_TRUE(test::SaveScreenshot(dialog->grab().toImage(), "save_screenshot_dialog"));
+    dialog->reject();
+    return true;
+  });
+  window.savePictureButton()->click();
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(QFile::exists(path));
+  // A chooser that gives nothing saves nothing.
   QFile::remove(path);
   window.SetSavePathChooser([](const QString&) { return QString(); });
   window.savePictureButton()->click();
