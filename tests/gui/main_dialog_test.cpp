@@ -24,6 +24,7 @@
 
 #include "app/options_dialog.h"
 #include "app/tray_icon.h"
+#include "text/gbk_text.h"
 #include "ui/message_box.h"
 #include "ui/qt_colorref.h"
 #include "pages/benchmark_page.h"
@@ -527,6 +528,28 @@ TEST_F(MainDialogTest, OptionsOkAppliesAndSavesCancelKeepsTheLiveSettings) {
     // The label is redrawn in the new unit at once.
     EXPECT_EQ(QString::fromUtf8(ok ? "-- ℉" : "-- ℃"), window.temperatureText());
   }
+}
+
+TEST_F(MainDialogTest, LogOfAPageWithoutARunWaitsForAnotherPagesEnd) {
+  FakeDiskSystem& system = OneSataDisk();
+  const std::string log = config_.Path("erase.txt");
+  CMainDialog window(system, "/FUNCTION:ERASE /START /LOG:" + log);
+  ASSERT_TRUE(window.Initialize());
+  window.show();
+  EXPECT_EQ(kPageErase, window.sheet()->currentIndex());
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(log)));
+
+  // The Benchmark's end writes the report of the page "/FUNCTION:" chose.
+  auto* bench = static_cast<CBenchmark*>(window.page(kPageBenchmark));
+  window.sheet()->setCurrentIndex(kPageBenchmark);
+  bench->startButton()->click();
+  ASSERT_TRUE(test::WaitUntil([&] { return bench->startButton()->text() == QString::fromUtf8("开始"); }));
+  QFile file(QString::fromStdString(log));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  std::string erase;
+  window.page(kPageErase)->AppendReport(erase);
+  EXPECT_EQ(Utf8ToGbk(erase), file.readAll().toStdString());
+  EXPECT_FALSE(window.ended());
 }
 
 }  // namespace
