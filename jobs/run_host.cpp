@@ -74,7 +74,7 @@ void RunHost::End() {
   if (workers_.empty() && onWorkersGone_) onWorkersGone_();
 }
 
-void RunHost::StartWorker(std::function<void()> body) {
+void RunHost::StartWorker(std::function<void()> body, WorkerPriority priority) {
   if (state_ == RunState::kClosed) return;
   WorkerSlot& slot = workers_.emplace_back();
   slot.id = ++lastWorkerId_;
@@ -82,7 +82,7 @@ void RunHost::StartWorker(std::function<void()> body) {
     body();
     QMetaObject::invokeMethod(page_, [this, id] { OnWorkerGone(id); }, Qt::QueuedConnection);
     done->store(true);
-  });
+  }, priority);
 }
 
 ProgressSink RunHost::Bridge(std::function<void(int code, int detail)> handler) {

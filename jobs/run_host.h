@@ -13,6 +13,7 @@
 
 #include "jobs/progress_sink.h"
 #include "jobs/run_guard.h"
+#include "jobs/worker_thread.h"
 
 namespace kvx {
 
@@ -56,8 +57,8 @@ class RunHost {
   // worker's late answer) gives it back again, as the guard allows.
   void End();
 
-  // Runs body on a new worker thread at raised priority.
-  void StartWorker(std::function<void()> body);
+  // Runs body on a new worker thread, at raised priority unless asked.
+  void StartWorker(std::function<void()> body, WorkerPriority priority = WorkerPriority::kRaised);
   // A sink for the run's workers: handler(code, detail) runs on the page's
   // thread while the worker waits; after Close reports are dropped.
   ProgressSink Bridge(std::function<void(int code, int detail)> handler);

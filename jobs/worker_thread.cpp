@@ -6,9 +6,9 @@
 
 namespace kvx {
 
-std::thread StartWorkerThread(std::function<void()> body) {
-  return std::thread([body = std::move(body)] {
-    RaiseThreadPriority();
+std::thread StartWorkerThread(std::function<void()> body, WorkerPriority priority) {
+  return std::thread([body = std::move(body), priority] {
+    if (priority == WorkerPriority::kRaised) RaiseThreadPriority();
     body();
   });
 }

@@ -196,7 +196,7 @@ void CFolderView::ToggleScan() {
   host_.Begin(RunGuard::kLock, powerSchemeSwitched_, {});
   tree_->setEnabled(false);
   showWhenGone_ = true;
-  host_.StartWorker([this] { FolderScanWorker(&job_); });
+  host_.StartWorker([this] { FolderScanWorker(&job_); }, WorkerPriority::kNormal);
 }
 
 void CFolderView::Finish() {

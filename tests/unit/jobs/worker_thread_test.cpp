@@ -22,6 +22,9 @@ TEST(WorkerThread, RunsOnItsOwnThreadRaisedWhereAllowed) {
   // Without the right to raise it the worker keeps the caller's priority.
   EXPECT_EQ(geteuid() == 0 ? -10 : callerNice, workerNice);
   EXPECT_EQ(callerNice, ThreadNice()) << "only the worker's thread is raised";
+
+  StartWorkerThread([&] { workerNice = ThreadNice(); }, WorkerPriority::kNormal).join();
+  EXPECT_EQ(callerNice, workerNice) << "a normal worker is left as it was";
 }
 
 }  // namespace
