@@ -219,10 +219,7 @@ TEST_F(MainDialogTest, ComboTextsTabsAndTemperature) {
 }
 
 TEST_F(MainDialogTest, ResizeFollowsTheStartUpSizeAsAFloor) {
-  FakeAtaDevice ata;
-  FakeDiskSystem system;
-  system.paths = {"/dev/sda"};
-  system.disks["/dev/sda"].handle = SataDisk("/dev/sda", ata);
+  FakeDiskSystem& system = OneSataDisk();
   CMainDialog window(system, "");
   ASSERT_TRUE(window.Initialize());
   window.show();
@@ -270,10 +267,7 @@ TEST_F(MainDialogTest, ResizeFollowsTheStartUpSizeAsAFloor) {
 }
 
 TEST_F(MainDialogTest, UnattendedInfoLogIsWrittenDuringStartUp) {
-  FakeAtaDevice ata;
-  FakeDiskSystem system;
-  system.paths = {"/dev/sda"};
-  system.disks["/dev/sda"].handle = SataDisk("/dev/sda", ata);
+  FakeDiskSystem& system = OneSataDisk();
   const std::string log = config_.Path("info.txt");
   CMainDialog window(system, "/FUNCTION:INFO /LOG:" + log + " /QUIT");
   ASSERT_TRUE(window.Initialize());
@@ -430,10 +424,7 @@ TEST_F(MainDialogTest, WithoutANotificationAreaTheWindowNeverHides) {
 }
 
 TEST_F(MainDialogTest, ExitButtonSavesTheSettingsTrayExitDoesNot) {
-  FakeAtaDevice ata;
-  FakeDiskSystem system;
-  system.paths = {"/dev/sda"};
-  system.disks["/dev/sda"].handle = SataDisk("/dev/sda", ata);
+  FakeDiskSystem& system = OneSataDisk();
   {
     CMainDialog window(system, "");
     ASSERT_TRUE(window.Initialize());
@@ -445,7 +436,7 @@ TEST_F(MainDialogTest, ExitButtonSavesTheSettingsTrayExitDoesNot) {
   QFile::remove(QString::fromStdString(config_.Path("Taliven Software/kvx_gui.ini")));
 
   // The tray's Exit during a run: the run is stopped and joined, nothing saved.
-  auto slow = SataDisk("/dev/sda", ata);
+  auto slow = SataDisk("/dev/sda", ata_);
   slow->onTransfer = [](const FakeDisk::Transfer&) { usleep(150); };
   system.disks["/dev/sda"].handle = slow;
   CMainDialog window(system, "/FUNCTION:BENCHMARK /START");
