@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -21,6 +22,7 @@
 #include "tests/fakes/fake_disk_system.h"
 #include "tests/fakes/fake_nvme_device.h"
 #include "tests/fakes/temp_tree.h"
+#include "tests/gui/screenshot.h"
 #include "tests/x11/tray_log.h"
 #include "tests/x11/x_client.h"
 #include "ui/message_box.h"
@@ -52,6 +54,28 @@ class MainWindowTrayTest : public testing::Test {
     for (QAction* a : window.tray()->menu()->actions())
       if (a->text() == QString::fromUtf8(text)) return a;
     return nullptr;
+  }
+
+  static AppSettings Blue() {
+    AppSettings settings;
+    settings.temperatureColor = Rgb(0, 0, 255);
+    settings.criticalTemperature = 999;
+    return settings;
+  }
+  // The inked pixels of a picture within their bounding box, a row of '#'
+  // and '.' per line, so that pictures at different offsets compare.
+  template <typename Inked>
+  static std::string InkMask(const QImage& image, Inked inked) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (inked(image.pixel(x, y))) box |= QRect(x, y, 1, 1);
+    std::string mask;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+      for (int x = box.left(); x <= box.right(); ++x) mask += inked(image.pixel(x, y)) ? '#' : '.';
+      mask += '\n';
+    }
+    return mask;
   }
 
   test::TempTree config_;
@@ -94,6 +118,7 @@ TEST_F(MainWindowTrayTest, HideAndShowFromTheIconThenExitWithoutSaving) {
   test::XClient x;
   ASSERT_TRUE(x.connected());
   test::TrayLog log;
+  WriteSettings("Temperature%20Color=16711680\n");  // blue
   CMainDialog window(system_, "");
   ASSERT_TRUE(window.Initialize());
   window.show();
@@ -101,6 +126,18 @@ TEST_F(MainWindowTrayTest, HideAndShowFromTheIconThenExitWithoutSaving) {
   const std::optional<WId> docked = log.WaitForDocked();
   ASSERT_TRUE(docked) << "the temperature icon never docked";
   EXPECT_TRUE(x.DockedVisibly(*docked));
+  // The X server shows the temperature's picture: "50" and the ring, every
+  // pixel of it in the normal colour.
+  const auto shown = [&] {
+    return InkMask(QGuiApplication::primaryScreen()->grabWindow(*docked).toImage(),
+                   [](QRgb p) { return p == qRgb(0, 0, 255); });
+  };
+  const std::string expected = InkMask(MakeTemperatureIcon(50, Blue()),
+                                       [](QRgb p) { return qAlpha(p) == 255; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == expected; }))
+      << "the docked icon shows\n" << shown() << "\ninstead of\n" << expected;
+  EXPECT_TRUE(test::SaveScreenshot(
+      QGuiApplication::primaryScreen()->grabWindow(*docked).toImage().scaled(128, 128), "tray_icon_docked"));
   const QString model = QString::fromStdString(window.diskTable().records[0].model);
   EXPECT_EQ(model + QString::fromUtf8("\n温度：50℃"), window.tray()->icon()->toolTip());
 
@@ -126,7 +163,10 @@ TEST_F(MainWindowTrayTest, HideAndShowFromTheIconThenExitWithoutSaving) {
   exit->trigger();
   EXPECT_TRUE(window.ended());
   EXPECT_TRUE(log.WaitForUndocked(*docked));
-  EXPECT_FALSE(QFile::exists(SettingsFile()));
+  // The file is as this test wrote it: nothing was saved.
+  QFile file(SettingsFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QByteArray("[General]\nTemperature%20Color=16711680\n"), file.readAll());
 }
 
 TEST_F(MainWindowTrayTest, ExitButtonSavesAndTakesTheIconAway) {
