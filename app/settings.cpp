@@ -15,13 +15,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
-#include <random>
 #include <string>
 #include <type_traits>
 #include <variant>
 #include <vector>
 
 #include "disk/smart.h"
+#include "platform/file_replace.h"
 #include "ui/colorref.h"
 
 namespace kvx {
@@ -155,48 +155,6 @@ const char* FolderProblem(int folder) {
   return nullptr;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  for (size_t done = 0; done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Creates a file of a fresh name beside name, which it sets; -1 on failure.
-int CreateTemporary(int folder, const std::string& name, std::string& temporary) {
-  std::random_device entropy;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char suffix[20];
-    std::snprintf(suffix, sizeof suffix, ".%08x%08x", entropy(), entropy());
-    temporary = "." + name + suffix;
-    const int fd = openat(folder, temporary.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-// Replaces name in folder by a file holding text: a new file beside it,
-// synced, then renamed over it, so the old file stays whole until the new
-// one is. It keeps the permissions of the file it replaces.
-void ReplaceFile(int folder, const std::string& name, const std::string& text,
-                 std::optional<mode_t> oldMode) {
-  std::string temporary;
-  const int fd = CreateTemporary(folder, name, temporary);
-  if (fd < 0) return;
-  bool done =
-      (!oldMode || fchmod(fd, *oldMode) == 0) && WriteAll(fd, text) && fsync(fd) == 0;
-  done = close(fd) == 0 && done;
-  if (!done || renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
-    unlinkat(folder, temporary.c_str(), 0);
-    return;
-  }
-  fsync(folder);  // the rename lasts only once the folder is on disk
-}
-
 }  // namespace
 
 QString SettingsFilePath() {
@@ -243,8 +201,9 @@ void SaveSettings(const AppSettings& s) {
     SayNotSaved(path, "is a symbolic link");
     return;
   }
-  ReplaceFile(folder.fd, name, IniText(s),
-              exists ? std::optional<mode_t>(old.st_mode & 0777) : std::nullopt);
+  // The replacement keeps the permissions of the file it replaces.
+  ReplaceFileIn(folder.fd, name, IniText(s),
+                exists ? std::optional<mode_t>(old.st_mode & 0777) : std::nullopt);
 }
 
 }  // namespace kvx

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/file_replace.h"
+
 namespace kvx {
 
 namespace {
@@ -90,24 +92,6 @@ bool MakeFolders(const std::string& root) {
   return true;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// A new file of its own beside the entry, open for writing; -1 when none could be made.
-int CreateTemporary(const std::string& folder, std::string& path) {
-  path = folder + "/." + kEntryName + ".XXXXXX";
-  // mkostemp opens with O_CREAT | O_EXCL, and O_NOFOLLOW too: a link planted at the name is refused.
-  return mkostemp(path.data(), O_CLOEXEC | O_NOFOLLOW);
-}
-
 }  // namespace
 
 StartupEntry RunningProgramStartupEntry() {
@@ -152,29 +136,14 @@ bool AddStartupEntry(const StartupEntry& entry) {
     return false;
   }
   if (!MakeFolders(entry.root)) return false;
-  const std::string folder = UnderRoot(entry.root, kFolders[2]);
-  std::string temporary;
-  const int fd = CreateTemporary(folder, temporary);
-  if (fd < 0) return false;
+  const int folder = open(UnderRoot(entry.root, kFolders[2]).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return false;
   // Exactly 0644 whatever the umask: every user's session must read it.
-  bool ok = fchmod(fd, 0644) == 0 && WriteAll(fd, EntryText(exec)) && fsync(fd) == 0;
-  int saved = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (ok && rename(temporary.c_str(), StartupEntryPath(entry).c_str()) == 0) {
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      fsync(dir);
-      close(dir);
-    }
-    return true;
-  }
-  if (ok) saved = errno;
-  unlink(temporary.c_str());
-  errno = saved;
-  return false;
+  const bool written = ReplaceFileIn(folder, kEntryName, EntryText(exec), 0644);
+  const int error = errno;
+  close(folder);
+  errno = error;
+  return written;
 }
 
 bool RemoveStartupEntry(const StartupEntry& entry) {
