@@ -364,15 +364,13 @@ void CMainDialog::ShowFromTray() {
   activateWindow();
 }
 
-void CMainDialog::ExitFromTray() { EndWithoutSaving(); }
-
 void CMainDialog::EndBySignal(int signal) {
   std::fprintf(stderr, "Korvex Pro: stopped by %s\n", strsignal(signal));
   exitStatus_ = kExitFailed;
-  EndWithoutSaving();
+  ExitFromTray();
 }
 
-void CMainDialog::EndWithoutSaving() {
+void CMainDialog::ExitFromTray() {
   tray_->RemoveTrayIcon();
   for (CDiskPage* page : pages_) page->CloseRun();
   ended_ = true;

@@ -127,9 +127,6 @@ class CMainDialog : public QDialog, private TimerOwner {
   void ShowAbout();
   void ShowHelp();
   void LayoutAfterResize(int cx, int cy);
-  // Every run stopped and joined, the icon removed, the program ended
-  // without saving the settings.
-  void EndWithoutSaving();
 
   // TimerOwner for the run guard's refresh timer.
   int SetTimer(int eventId, int periodMs) override;
