@@ -212,7 +212,7 @@ bool CMainDialog::Initialize() {
   HandDiskToPages();
   if (ended_) return true;
   // An unattended run has nobody to bring the window back.
-  if (settings_.temperatureTrayIcon && !options.quitAfterRun) tray_->AddTrayIcon();
+  if (settings_.temperatureTrayIcon && !options.quitAfterRun) tray_->AddTrayIcon(settings_);
   UpdateTemperatureLabel();
   if (settings_.startMinimized && tray_->CanHideWindow()) windowVisible_ = false;
 
@@ -342,7 +342,7 @@ void CMainDialog::ShowOptions() {
   COptionsSheet sheet(this, working, startupEntry_);
   if (sheet.exec() != QDialog::Accepted) return;
   if (settings_.temperatureTrayIcon && !working.temperatureTrayIcon) tray_->RemoveTrayIcon();
-  if (!settings_.temperatureTrayIcon && working.temperatureTrayIcon) tray_->AddTrayIcon();
+  if (!settings_.temperatureTrayIcon && working.temperatureTrayIcon) tray_->AddTrayIcon(working);
   // The run guard's own flag may have changed under the dialog: a test can
   // end while it is open.
   working.powerSchemeSwitched = settings_.powerSchemeSwitched;

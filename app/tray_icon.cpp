@@ -89,10 +89,10 @@ CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent), menu_(std::make_unique<
 
 CTrayIcon::~CTrayIcon() = default;
 
-void CTrayIcon::AddTrayIcon() {
+void CTrayIcon::AddTrayIcon(const AppSettings& settings) {
   if (icon_) return;
   icon_ = new QSystemTrayIcon(this);
-  icon_->setIcon(QIcon(QPixmap::fromImage(MakeTemperatureIcon(0, AppSettings{}))));
+  icon_->setIcon(QIcon(QPixmap::fromImage(MakeTemperatureIcon(0, settings))));
   icon_->setContextMenu(menu_.get());
   connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::DoubleClick) emit showRequested();

@@ -35,8 +35,8 @@ class CTrayIcon : public QObject {
   explicit CTrayIcon(QObject* parent = nullptr);
   ~CTrayIcon() override;
 
-  // Adds the icon, showing 00, unless it is present.
-  void AddTrayIcon();
+  // Adds the icon, showing 00 in the settings' colours, unless it is present.
+  void AddTrayIcon(const AppSettings& settings);
   // Redraws the present icon for value and renews its tooltip; at or above
   // the critical temperature the warning balloon is shown again.
   void UpdateTrayIcon(int value, const std::string& model, const AppSettings& settings);

@@ -423,6 +423,27 @@ TEST_F(MainDialogTest, WithoutANotificationAreaTheWindowNeverHides) {
   EXPECT_FALSE(quitting.tray()->present());
 }
 
+TEST_F(MainDialogTest, FirstTrayIconShows00InTheUsersColour) {
+  // The emulated drive reports no temperature: the icon keeps its first picture.
+  FakeDiskSystem& system = OneSataDisk();
+  WriteSettings("Temperature%20Color=16711680\n");  // blue
+  CMainDialog window(system, "");
+  ASSERT_TRUE(window.Initialize());
+  ASSERT_TRUE(window.tray()->present());
+  AppSettings blue;
+  blue.temperatureColor = Rgb(0, 0, 255);
+  blue.criticalTemperature = 55;
+  const QImage shown = window.tray()->icon()->icon().pixmap(QSize(16, 16)).toImage();
+  ASSERT_EQ(QSize(16, 16), shown.size());
+  const QImage expected = MakeTemperatureIcon(0, blue);
+  // A pixmap keeps no colour under a fully transparent pixel: the inked ones count.
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const QRgb want = expected.pixel(x, y);
+      ASSERT_EQ(qAlpha(want) ? want : 0u, shown.pixel(x, y)) << x << "," << y;
+    }
+}
+
 TEST_F(MainDialogTest, ExitButtonSavesTheSettingsTrayExitDoesNot) {
   FakeDiskSystem& system = OneSataDisk();
   {
