@@ -79,9 +79,10 @@ int CDiskApp::Run(int argc, char** argv) {
 
   LinuxDiskSystem system(devices_);
   CMainDialog window(system, commandLine_);
-  // A stop signal ends the program through the event loop, so that a run
-  // gives back what it holds; the pipe is watched from the first loop on.
-  const int stopSignals = WatchStopSignals();
+  // From the first run on, a stop signal ends the program through the
+  // event loop, so that the run gives back what it holds; the pipe is
+  // watched from the first loop on (main installed the handlers).
+  const int stopSignals = StopSignalPipe();
   std::unique_ptr<QSocketNotifier> stopNotifier;
   if (stopSignals >= 0) {
     stopNotifier = std::make_unique<QSocketNotifier>(stopSignals, QSocketNotifier::Read);
@@ -95,6 +96,7 @@ int CDiskApp::Run(int argc, char** argv) {
   // modal loop: it runs modeless in the application's loop instead, and
   // only its end ends the program.
   app.setQuitOnLastWindowClosed(false);
+  DeferStopSignals();
   QObject::connect(&window, &QDialog::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
   window.show();
   app.exec();

@@ -1,4 +1,5 @@
 // korvexpro: the program's entry point.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "disk/disk_enumeration.h"
 #include "platform/device_path.h"
 #include "platform/linux_disk_system.h"
+#include "platform/stop_signals.h"
 
 namespace {
 
@@ -63,6 +65,12 @@ int ListDisks(const std::vector<std::string>& devices) {
 // Our own options (--device PATH, --list, --help, --version) are taken out;
 // everything else is the program's command line of switches (/DISK:, ...).
 int main(int argc, char** argv) {
+  // Until a run holds something to give back, a stop signal ends the
+  // program at once, also in a call that blocks (a slow disk at start-up).
+  kvx::WatchStopSignals(kvx::kExitFailed);
+  // A log FIFO whose reader goes away fails its write (EPIPE) instead of
+  // killing the program.
+  std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> devices;
   std::vector<char*> rest = {argv[0]};
   bool list = false;

@@ -38,6 +38,7 @@
 #include "app/tray_icon.h"
 #include "ui/transparent_static.h"
 #include "disk/smart.h"
+#include "platform/stop_signals.h"
 #include "text/screenshot_name.h"
 
 namespace kvx {
@@ -218,8 +219,12 @@ bool CMainDialog::Initialize() {
 
   if (options.function != -1 && options.function < kPageCount) {
     sheet_->setCurrentIndex(options.function);
-    if (options.startRun && PageTable()[options.function].startSwitch)
+    if (options.startRun && PageTable()[options.function].startSwitch) {
+      // The run will hold the power scheme or a test file: a stop signal
+      // from now on stops it first.
+      DeferStopSignals();
       pages_[options.function]->StartRun();
+    }
     if (ended_) return true;
   }
   if (options.startHidden && tray_->CanHideWindow()) MinimizeToTray();
@@ -276,7 +281,7 @@ int CMainDialog::OnTestDone() {
       runFailed);
   if (outcome.logError != 0)
     std::fprintf(stderr, "Korvex Pro: cannot write the log %s: %s\n", shell_.launch.logPath.c_str(),
-                 std::strerror(outcome.logError));
+                 LogErrorText(shell_.launch.logPath, outcome.logError).c_str());
   if (outcome.quit) {
     exitStatus_ = outcome.exitStatus;
     ExitProgram();

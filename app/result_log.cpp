@@ -1,12 +1,15 @@
 #include "app/result_log.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
+#include "platform/stop_signals.h"
 #include "text/gbk_text.h"
 
 namespace kvx {
@@ -19,8 +22,19 @@ constexpr size_t kMinLogPathLength = 2;
 // Attempts at an unused temporary name before giving up with EEXIST.
 constexpr int kTempNameAttempts = 100;
 
-// Writes every byte, then closes fd; 0 or the first errno.
-int WriteAndClose(int fd, std::string_view bytes, bool sync) {
+// Waits until fd takes bytes again; 0, or EINTR when a stop signal came
+// first (it stays on stopFd for the event loop).
+int WaitForRoom(int fd, int stopFd) {
+  pollfd watched[2] = {{fd, POLLOUT, 0}, {stopFd, POLLIN, 0}};
+  while (poll(watched, stopFd >= 0 ? 2 : 1, -1) < 0) {
+    if (errno != EINTR) return errno;
+  }
+  return (watched[1].revents & POLLIN) ? EINTR : 0;
+}
+
+// Writes every byte, then closes fd; 0 or the first errno. A non-blocking
+// fd waits for room through WaitForRoom.
+int WriteAndClose(int fd, std::string_view bytes, bool sync, int stopFd = -1) {
   int error = 0;
   while (!bytes.empty() && error == 0) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
@@ -28,6 +42,8 @@ int WriteAndClose(int fd, std::string_view bytes, bool sync) {
       bytes.remove_prefix(static_cast<size_t>(n));
     else if (n == 0)
       error = EIO;
+    else if (errno == EAGAIN)
+      error = WaitForRoom(fd, stopFd);
     else if (errno != EINTR)
       error = errno;
   }
@@ -54,21 +70,24 @@ int KeepOwnerAndMode(int fd, const struct stat& old) {
   return 0;
 }
 
-int WriteDirectly(const std::string& path, std::string_view bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+// A FIFO's open would wait for a reader, and its writes for room: neither
+// may block the program, so the open does not wait and the writes wait
+// only as long as no stop signal comes.
+int WriteDirectly(const std::string& path, std::string_view bytes, int stopFd) {
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno;
-  return WriteAndClose(fd, bytes, false);
+  return WriteAndClose(fd, bytes, false, stopFd);
 }
 
 // WriteLogFile's work; 0 or the errno of the failure.
-int ReplaceLogFile(const std::string& path, std::string_view bytes) {
+int ReplaceLogFile(const std::string& path, std::string_view bytes, int stopFd) {
   struct stat old {};
   const bool exists = stat(path.c_str(), &old) == 0;
   std::filesystem::path target = path;
   if (exists) {
     if (S_ISDIR(old.st_mode)) return EISDIR;
     // A device or FIFO holds no report to keep, and must not be replaced.
-    if (!S_ISREG(old.st_mode)) return WriteDirectly(path, bytes);
+    if (!S_ISREG(old.st_mode)) return WriteDirectly(path, bytes, stopFd);
     // A report made read-only stays; through a symbolic link, the file it
     // names is replaced, not the link.
     if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
@@ -111,9 +130,15 @@ TestDoneOutcome HandleTestDone(LaunchOptions& options, const PageReportBuilder& 
 }
 
 bool WriteLogFile(const std::string& path, std::string_view bytes) {
-  const int error = ReplaceLogFile(path, bytes);
+  const int error = ReplaceLogFile(path, bytes, StopSignalPipe());
   errno = error;
   return error == 0;
+}
+
+std::string LogErrorText(const std::string& path, int error) {
+  struct stat st {};
+  if (error == ENXIO && stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) return "no reader";
+  return std::strerror(error);
 }
 
 }  // namespace kvx

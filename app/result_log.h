@@ -39,8 +39,14 @@ TestDoneOutcome HandleTestDone(LaunchOptions& options, const PageReportBuilder& 
 
 // The log writer of the program: the bytes go to a new file beside path,
 // which then replaces path, so a failed write leaves an older report whole.
-// A path that is a device or FIFO (/dev/stdout) is written directly.
+// A path that is a device or FIFO (/dev/stdout) is written directly and
+// never waits for good: a FIFO without a reader fails at once (ENXIO), and
+// a write waiting for room gives up when a stop signal arrives (EINTR).
 // False on failure, with errno kept (EISDIR for a directory).
 bool WriteLogFile(const std::string& path, std::string_view bytes);
+
+// Why the log at path could not be written, for a person: "no reader" for
+// a FIFO nobody reads, otherwise the system's text for error.
+std::string LogErrorText(const std::string& path, int error);
 
 }  // namespace kvx

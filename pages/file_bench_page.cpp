@@ -124,7 +124,7 @@ void CFileTest::StartRun() {
   ResetResults();
   runFailed_ = false;
   start_->setText(kStopText);
-  job_.folder = drives_->currentData().toString().toStdString();
+  job_.folder = drives_->currentData().toByteArray().toStdString();
   job_.fileSizeBytes = FileBenchFileBytes(ValidFileSizeIndex(settings_->fileSize));
   settings_->writeDelay = delay_->value();
   job_.delaySeconds = settings_->writeDelay;
@@ -156,8 +156,10 @@ void CFileTest::FillDriveList() {
   if (disk_) {
     for (const VolumeEntry& volume : disk_->volumes) {
       if (volume.mountPoint.empty()) continue;
-      const QString mountPoint = QString::fromStdString(volume.mountPoint);
-      drives_->addItem(mountPoint, mountPoint);
+      // The item keeps the kernel's bytes to open; only its text is
+      // converted, so a mount point that is not UTF-8 still opens.
+      drives_->addItem(QString::fromStdString(volume.mountPoint),
+                       QByteArray::fromStdString(volume.mountPoint));
     }
   }
   int widest = 0;

@@ -10,8 +10,9 @@ failing_image=$2
 work=$(mktemp -d)
 fuse_pid=""
 loop=""
+mnt=""
 cleanup() {
-  for mount in "$work/full" "$work/bad" "$work/mnt"; do
+  for mount in "$work/full" "$work/bad" "$mnt"; do
     mountpoint -q "$mount" 2>/dev/null && umount "$mount"
   done
   [ -n "$loop" ] && losetup -d "$loop"
@@ -99,6 +100,47 @@ expect "missing path" 2 "$work/missing.img: No such file or directory" \
   "$k" --device "$work/missing.img" --list
 expect "4000-byte --device path" 2 "File name too long" "$k" --device "/$long" --list
 
+# A log FIFO never holds the program: no reader fails the run at once, a
+# reader gets the report.
+mkfifo "$work/logfifo"
+expect "log FIFO without a reader" 1 "cannot write the log $work/logfifo: no reader" \
+  "$k" --device "$img" /FUNCTION:INFO "/LOG:$work/logfifo" /QUIT
+timeout "$limit" cat "$work/logfifo" >"$work/piped.txt" &
+reader=$!
+expect "log FIFO with a reader" 0 "" "$k" --device "$img" /FUNCTION:INFO "/LOG:$work/logfifo" /QUIT
+wait "$reader" || fail "the FIFO's reader did not end"
+iconv -f GBK -t UTF-8 "$work/piped.txt" 2>/dev/null | grep -q 'disk.img' || fail "no report through the FIFO"
+
+# expect_stopped NAME DELAY COMMAND...: SIGTERM DELAY s after the start ends
+# the program within $limit s with status 1, saying why.
+expect_stopped() {
+  local name=$1 delay=$2 got=0
+  shift 2
+  "$@" >"$work/out" 2>"$work/err" &
+  local pid=$!
+  sleep "$delay"
+  kill -TERM "$pid" 2>/dev/null
+  for _ in $(seq $((limit * 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    wait "$pid"
+    fail "$name: still running $limit s after SIGTERM"
+    return
+  fi
+  wait "$pid" || got=$?
+  if [ "$got" -ne 1 ] || ! grep -qF "stopped by Terminated" "$work/err"; then
+    fail "$name: status $got: $(head -c 300 "$work/err")"
+  else
+    echo "ok: $name"
+  fi
+}
+# Start-up held in a call that blocks: its settings file is a FIFO nobody writes.
+mkdir -p "$work/fifoconfig/Taliven Software"
+mkfifo "$work/fifoconfig/Taliven Software/korvexpro.ini"
+expect_stopped "SIGTERM during a start-up that blocks" 1 env "XDG_CONFIG_HOME=$work/fifoconfig" \
+  "$k" --device "$img" /FUNCTION:INFO "/LOG:$work/blocked.txt" /QUIT
+[ -e "$work/blocked.txt" ] && fail "a start-up ended by a signal wrote its log"
+
 # Runs that end, with their logs.
 expect "benchmark" 0 "" "$k" --device "$img" /DISK:0 /FUNCTION:BENCHMARK /START "/LOG:$work/bench.txt" /QUIT
 if iconv -f GBK -t UTF-8 "$work/bench.txt" >"$work/bench.utf8" 2>/dev/null; then
@@ -160,9 +202,12 @@ fi
 # filesystem: its report in GBK with CR LF lines, its first line the
 # report's title with the device's name.
 truncate -s 128M "$work/fs.img"
-mkdir "$work/mnt"
+# Mounted where the path holds a byte that is no UTF-8: the kernel's bytes
+# must reach every open unchanged.
+mnt=$work/mnt$'\xff'
+mkdir "$mnt"
 if mkfs.ext4 -q -F "$work/fs.img" && loop=$(losetup --find --show "$work/fs.img") &&
-  mount "$loop" "$work/mnt"; then
+  mount "$loop" "$mnt"; then
   # A 1 MB test file keeps the file benchmark short.
   mkdir -p "$work/small/Taliven Software"
   printf '[General]\nFile%%20Size=5\n' >"$work/small/Taliven Software/korvexpro.ini"
@@ -182,14 +227,14 @@ if mkfs.ext4 -q -F "$work/fs.img" && loop=$(losetup --find --show "$work/fs.img"
   grep -q "^扫描数据       ：128 MB" "$work/ERRORSCAN.utf8" || fail "the error scan did not reach 128 MB"
   grep -qF "$work/mnt" "$work/FILEBENCHMARK.utf8" || fail "the file benchmark names no volume"
   grep -q "^文件大小： 1 MB" "$work/FILEBENCHMARK.utf8" || fail "the file benchmark's file is not 1 MB"
-  [ -z "$(ls -A "$work/mnt" | grep -v lost+found)" ] || fail "the file benchmark left: $(ls -A "$work/mnt")"
+  [ -z "$(ls -A "$mnt" | grep -v lost+found)" ] || fail "the file benchmark left: $(ls -A "$mnt")"
   limit=20
   # A stop signal stops the run: its test file is deleted, no log is
   # written, and the status says the run did not complete.
   env "XDG_CONFIG_HOME=$work/small" "$k" --device "$loop" /FUNCTION:FILEBENCHMARK /START \
     "/LOG:$work/stopped.txt" /QUIT 2>"$work/err" &
   pid=$!
-  for _ in $(seq 50); do ls "$work/mnt" | grep -q TESTFILE && break; sleep 0.1; done
+  for _ in $(seq 50); do ls "$mnt" | grep -q TESTFILE && break; sleep 0.1; done
   kill -TERM "$pid"
   got=0
   wait "$pid" || got=$?
@@ -199,8 +244,8 @@ if mkfs.ext4 -q -F "$work/fs.img" && loop=$(losetup --find --show "$work/fs.img"
     echo "ok: SIGTERM during a run"
   fi
   [ -e "$work/stopped.txt" ] && fail "a stopped run wrote its log"
-  [ -z "$(ls -A "$work/mnt" | grep -v lost+found)" ] || fail "the stopped run left: $(ls -A "$work/mnt")"
-  umount "$work/mnt"
+  [ -z "$(ls -A "$mnt" | grep -v lost+found)" ] || fail "the stopped run left: $(ls -A "$mnt")"
+  umount "$mnt"
   losetup -d "$loop"
   loop=""
 else

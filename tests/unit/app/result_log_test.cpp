@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/stop_signals.h"
 #include "tests/fakes/temp_tree.h"
 
 namespace kvx {
@@ -198,6 +199,32 @@ TEST_F(ResultLogTest, AReplacedReportKeepsItsModeAndLinks) {
   EXPECT_STREQ("piped", piped);
   close(reader);
   EXPECT_TRUE(std::filesystem::is_fifo(tree_.Path("fifo")));
+}
+
+// A FIFO never holds the program: without a reader the log fails at once,
+// and a reader that takes nothing is given up on at a stop signal, which
+// stays on its pipe for the event loop.
+TEST_F(ResultLogTest, ALogFifoNeverBlocks) {
+  const std::string fifo = tree_.Path("fifo");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  errno = 0;
+  EXPECT_FALSE(WriteLogFile(fifo, "nobody reads this"));
+  EXPECT_EQ(ENXIO, errno);
+  EXPECT_EQ("no reader", LogErrorText(fifo, ENXIO));
+  EXPECT_EQ(std::strerror(ENXIO), LogErrorText(tree_.Path("missing"), ENXIO));
+
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const int stopSignals = WatchStopSignals(1);
+  ASSERT_GE(stopSignals, 0);
+  DeferStopSignals();
+  ASSERT_EQ(0, raise(SIGTERM));
+  // More than any pipe holds, so the write must wait for the reader.
+  errno = 0;
+  EXPECT_FALSE(WriteLogFile(fifo, std::string(4 << 20, 'x')));
+  EXPECT_EQ(EINTR, errno);
+  EXPECT_EQ(SIGTERM, TakeStopSignal(stopSignals));
+  close(reader);
 }
 
 }  // namespace
