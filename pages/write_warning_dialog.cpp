@@ -10,6 +10,7 @@
 
 #include "ui/dialog_layout.h"
 #include "disk/disk_enumeration.h"
+#include "jobs/run_lock_refusal.h"
 #include "jobs/write_warning_text.h"
 
 namespace kvx {
@@ -77,6 +78,11 @@ CWriteWarningDialog::CWriteWarningDialog(const DriveRecord* disk, DiskSystem* sy
   const bool writable = writable_;
 
   message_->setText(QString::fromUtf8(writable ? kWriteWarningText : kWriteDisabledText));
+  // A disk that another Korvex process tests is refused with its name.
+  if (const auto busy = !writable && system ? system->WriteRefusedBy() : std::nullopt) {
+    message_->setWordWrap(true);
+    message_->setText(QString::fromStdString(DiskBusyText(*busy)));
+  }
   confirm_->setEnabled(writable);
   const QPixmap icon = Icon(writable ? QStringLiteral(":/icons/warning.svg")
                                      : QStringLiteral(":/icons/error.svg"));
