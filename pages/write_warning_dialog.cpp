@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QSvgRenderer>
 
+#include <optional>
+
 #include "ui/dialog_layout.h"
 #include "disk/disk_enumeration.h"
 #include "jobs/run_lock_refusal.h"
@@ -72,14 +74,17 @@ CWriteWarningDialog::CWriteWarningDialog(const DriveRecord* disk, DiskSystem* sy
 
   // A disk that looked blank may still be held by someone: only the
   // exclusive open proves it free, and holding it keeps it so.
-  if (disk && system && HasNoVolumes(*system, *disk))
+  std::optional<DiskLockHolder> busy;
+  if (disk && system && HasNoVolumes(*system, *disk)) {
     writingHandle_ = system->OpenDiskForWriting(disk->devicePath);
+    if (!writingHandle_) busy = system->WriteRefusedBy();
+  }
   writable_ = writingHandle_ != nullptr;
   const bool writable = writable_;
 
   message_->setText(QString::fromUtf8(writable ? kWriteWarningText : kWriteDisabledText));
   // A disk that another Korvex process tests is refused with its name.
-  if (const auto busy = !writable && system ? system->WriteRefusedBy() : std::nullopt) {
+  if (busy) {
     message_->setWordWrap(true);
     message_->setText(QString::fromStdString(DiskBusyText(*busy)));
   }
