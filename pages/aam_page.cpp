@@ -14,6 +14,7 @@
 #include "disk/aam_commands.h"
 #include "jobs/benchmark_engine.h"
 #include "jobs/benchmark_report.h"
+#include "jobs/run_lock_refusal.h"
 #include "pages/aam_sweep_chart.h"
 #include "pages/speed_graph.h"
 #include "ui/message_box.h"
@@ -97,6 +98,7 @@ CTools::CTools(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   // The run guard enables and disables Test; Set and the sweep follow it.
   test_->installEventFilter(this);
   run_.progress = host_.Bridge([this](int code, int detail) { OnProgress(code, detail); });
+  host_.SetOnWorkersGone([this] { readLock_.reset(); });
   chart_->SetContext(&run_);
 
   connect(slider_, &QSlider::valueChanged, this, &CTools::OnSliderMoved);
@@ -163,6 +165,7 @@ void CTools::ApplyLevel() {
 void CTools::StartTest() {
   if (Running() || host_.state() == RunState::kClosed || !disk_ || !settings_) return;
   host_.WaitForStoppedWorkers();
+  if (!TakeReadLock()) return;
   BeginRun(RunKind::kTest);
   run_.disk = *disk_;
   host_.StartWorker([this] { AccessTimeWorker(&run_); });
@@ -184,12 +187,21 @@ void CTools::ToggleSweep() {
     ShowError(this, kSweepRefusedText);
     return;
   }
+  if (!TakeReadLock()) return;
   originalLevel_ = original;
   sweepPoints_.clear();
   sweepChart_->SetPoints(sweepPoints_);
   sweepIndex_ = 0;
   BeginRun(RunKind::kSweep);
   StartSweepLevel();
+}
+
+bool CTools::TakeReadLock() {
+  const std::string refusal = LockForReadingRun(shell_.system, disk_->devicePath, readLock_);
+  if (refusal.empty()) return true;
+  runFailed_ = true;
+  ShowError(this, QString::fromStdString(refusal));
+  return false;
 }
 
 void CTools::BeginRun(RunKind kind) {

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "jobs/aam_texts.h"
 #include "jobs/benchmark_context.h"
 #include "jobs/run_host.h"
+#include "platform/disk_run_lock.h"
 #include "ui/app_settings.h"
 #include "ui/disk_page.h"
 
@@ -78,6 +80,9 @@ class CTools : public CDiskPage {
   bool DiskHasAam() const;
   // Sends level; on failure the error box; true when the drive took it.
   bool SendLevel(int level);
+  // Takes the disk's run lock for a test or sweep; false, with the error
+  // box, while another Korvex process writes the disk.
+  bool TakeReadLock();
   void BeginRun(RunKind kind);
   void EndRun();
   // Sets the next level and measures it; a refused level ends the sweep.
@@ -113,6 +118,8 @@ class CTools : public CDiskPage {
   int originalLevel_ = 0;
   std::vector<AamSweepPoint> sweepPoints_;
   BenchmarkContext run_;
+  // The disk's run lock, shared while a test or sweep reads.
+  std::unique_ptr<DiskRunLock> readLock_;
   // After the record whose state it stops: destroyed first.
   RunHost host_{this, run_.state};
 };

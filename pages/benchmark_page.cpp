@@ -12,6 +12,7 @@
 #include "jobs/benchmark_engine.h"
 #include "jobs/benchmark_refusal.h"
 #include "jobs/cpu_meter.h"
+#include "jobs/run_lock_refusal.h"
 #include "pages/speed_graph.h"
 #include "pages/write_warning_dialog.h"
 
@@ -84,9 +85,12 @@ CBenchmark::CBenchmark(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   // The worker waits until the page has handled each report, as the
   // page reads the record only then.
   run_.progress = host_.Bridge([this](int code, int detail) { OnProgress(code, detail); });
-  // The run's copy of the disk (the writing handle of a write run) is
-  // closed once no worker uses it.
-  host_.SetOnWorkersGone([this] { run_.disk.handle.reset(); });
+  // The run's copy of the disk (the writing handle of a write run) and its
+  // run lock go once no worker uses them.
+  host_.SetOnWorkersGone([this] {
+    run_.disk.handle.reset();
+    readLock_.reset();
+  });
   chart_->SetContext(&run_);
 
   connect(start_, &QPushButton::clicked, this, &CBenchmark::StartRun);
@@ -123,7 +127,9 @@ void CBenchmark::StartRun() {
   host_.WaitForStoppedWorkers();
 
   // A disk too small to measure fails before anything runs (or is written).
-  const std::string refusal = BenchmarkRefusal(*disk_, settings_->blockSize);
+  std::string refusal = BenchmarkRefusal(*disk_, settings_->blockSize);
+  if (refusal.empty() && run_.mode == kModeRead)
+    refusal = LockForReadingRun(shell_.system, disk_->devicePath, readLock_);
   if (!refusal.empty()) {
     ResetResults();
     runFailed_ = true;

@@ -3,6 +3,7 @@
 // page's text report.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "jobs/benchmark_context.h"
 #include "jobs/benchmark_report.h"
 #include "jobs/run_host.h"
+#include "platform/disk_run_lock.h"
 
 class QPushButton;
 class QRadioButton;
@@ -89,6 +91,8 @@ class CBenchmark : public CDiskPage {
   int cpuTimerId_ = 0;
   int32_t cpuSum_ = 0;
   int32_t cpuSamples_ = 0;
+  // The disk's run lock, shared while a read run's workers read.
+  std::unique_ptr<DiskRunLock> readLock_;
   // After the record whose state it stops: destroyed first.
   RunHost host_{this, run_.state};
 };

@@ -8,6 +8,7 @@
 
 #include "jobs/block_map_layout.h"
 #include "jobs/block_partition.h"
+#include "jobs/run_lock_refusal.h"
 #include "pages/block_map.h"
 #include "pages/legend_box.h"
 #include "ui/dialog_layout.h"
@@ -101,6 +102,7 @@ CErrorScan::CErrorScan(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   // The worker waits until the page has handled each report, as the page
   // reads the record only then.
   job_.progress = host_.Bridge([this](int code, int detail) { OnProgress(code, detail); });
+  host_.SetOnWorkersGone([this] { readLock_.reset(); });
   connect(start_, &QPushButton::clicked, this, &CErrorScan::StartRun);
   // The map and the legend wait for the disk's hand-over.
   PushTexts();
@@ -135,7 +137,8 @@ void CErrorScan::StartRun() {
 
   // No disk, an empty one or one that is not open is refused before
   // anything runs, so that no map of failed reads is ever made up.
-  const std::string refusal = ErrorScanRefusal(disk_);
+  std::string refusal = ErrorScanRefusal(disk_);
+  if (refusal.empty()) refusal = LockForReadingRun(shell_.system, disk_->devicePath, readLock_);
   if (!refusal.empty()) {
     Reset();
     runFailed_ = true;

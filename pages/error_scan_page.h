@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "jobs/error_scan_engine.h"
 #include "jobs/error_scan_report.h"
 #include "jobs/run_host.h"
+#include "platform/disk_run_lock.h"
 #include "ui/disk_page.h"
 
 class QCheckBox;
@@ -80,6 +82,8 @@ class CErrorScan : public CDiskPage {
   std::chrono::steady_clock::time_point startTick_;
   bool runFailed_ = false;
   ErrorScanJob job_;
+  // The disk's run lock, shared while the scan's worker reads.
+  std::unique_ptr<DiskRunLock> readLock_;
   // After the record whose state it stops: destroyed first.
   RunHost host_{this, job_.state};
 };

@@ -8,8 +8,11 @@
 #include <QPushButton>
 #include <QSvgRenderer>
 
+#include <optional>
+
 #include "ui/dialog_layout.h"
 #include "disk/disk_enumeration.h"
+#include "jobs/run_lock_refusal.h"
 #include "jobs/write_warning_text.h"
 
 namespace kvx {
@@ -71,12 +74,20 @@ CWriteWarningDialog::CWriteWarningDialog(const DriveRecord* disk, DiskSystem* sy
 
   // A disk that looked blank may still be held by someone: only the
   // exclusive open proves it free, and holding it keeps it so.
-  if (disk && system && HasNoVolumes(*system, *disk))
+  std::optional<DiskLockHolder> busy;
+  if (disk && system && HasNoVolumes(*system, *disk)) {
     writingHandle_ = system->OpenDiskForWriting(disk->devicePath);
+    if (!writingHandle_) busy = system->WriteRefusedBy();
+  }
   writable_ = writingHandle_ != nullptr;
   const bool writable = writable_;
 
   message_->setText(QString::fromUtf8(writable ? kWriteWarningText : kWriteDisabledText));
+  // A disk that another Korvex process tests is refused with its name.
+  if (busy) {
+    message_->setWordWrap(true);
+    message_->setText(QString::fromStdString(DiskBusyText(*busy)));
+  }
   confirm_->setEnabled(writable);
   const QPixmap icon = Icon(writable ? QStringLiteral(":/icons/warning.svg")
                                      : QStringLiteral(":/icons/error.svg"));

@@ -1,7 +1,8 @@
 // The confirmation shown before the write test or the erase writes to a
 // disk. Only a disk with nothing on it that this process can open
 // exclusively gets the warning form, whose OK the user must unlock; any
-// other disk gets the error form, whose OK can never be enabled.
+// other disk gets the error form, whose OK can never be enabled (naming
+// the Korvex process that runs a test on it, if that is what refused it).
 #pragma once
 
 #include <QDialog>

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/disk_handle.h"
+#include "platform/disk_run_lock.h"
 
 namespace kvx {
 
@@ -32,8 +34,17 @@ class DiskSystem {
   // Opens a disk for reading and commands; nullptr on failure (errno kept).
   virtual std::shared_ptr<DiskHandle> OpenDisk(const std::string& path) = 0;
   // Opens a disk for one writing run, exclusively: refused while anything
-  // on it is mounted or held. nullptr on failure (errno kept).
+  // on it is mounted or held, or while another Korvex process runs a test
+  // on it (the run lock, held exclusively as long as the handle). nullptr
+  // on failure (errno kept).
   virtual std::shared_ptr<DiskHandle> OpenDiskForWriting(const std::string& path) = 0;
+  // Who kept the last failed OpenDiskForWriting from the disk through the
+  // run lock; empty when it failed for another reason.
+  virtual std::optional<DiskLockHolder> WriteRefusedBy() const = 0;
+  // Takes the disk's run lock for a reading run, shared: refused while
+  // another Korvex process writes the disk. Never null; where no lock can
+  // be used it holds nothing and the run goes on.
+  virtual std::unique_ptr<DiskRunLock> LockDiskForReading(const std::string& path) = 0;
 
   // The volumes on a disk, in a stable order.
   virtual std::vector<VolumeInfo> Volumes(const std::string& diskPath) = 0;

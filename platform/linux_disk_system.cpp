@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/block_device_names.h"
 #include "platform/linux_disk_handle.h"
@@ -25,10 +26,11 @@ void ApplySignature(const VolumeSignature& signature, VolumeInfo& volume) {
 }  // namespace
 
 LinuxDiskSystem::LinuxDiskSystem(std::vector<std::string> explicitDevices, std::string sysRoot,
-                                 std::string procRoot)
+                                 std::string procRoot, std::string lockDir)
     : explicitDevices_(std::move(explicitDevices)),
       sysfs_(std::move(sysRoot)),
-      procRoot_(std::move(procRoot)) {}
+      procRoot_(std::move(procRoot)),
+      lockDir_(std::move(lockDir)) {}
 
 std::vector<std::string> LinuxDiskSystem::DiskPaths() {
   if (!explicitDevices_.empty()) return explicitDevices_;
@@ -44,7 +46,20 @@ std::shared_ptr<DiskHandle> LinuxDiskSystem::OpenDisk(const std::string& path) {
 }
 
 std::shared_ptr<DiskHandle> LinuxDiskSystem::OpenDiskForWriting(const std::string& path) {
-  return OpenBlockDevice(path, true, &lastError_, sysfs_.root());
+  writeRefusedBy_.reset();
+  // The lock before the open: another Korvex writer's exclusive open
+  // would refuse ours without saying who it is.
+  auto lock = std::make_unique<DiskRunLock>(lockDir_, path, DiskLockMode::kExclusive);
+  if (lock->refused()) {
+    writeRefusedBy_ = lock->holder();
+    lastError_ = EBUSY;
+    return nullptr;
+  }
+  return HoldingLock(OpenBlockDevice(path, true, &lastError_, sysfs_.root()), std::move(lock));
+}
+
+std::unique_ptr<DiskRunLock> LinuxDiskSystem::LockDiskForReading(const std::string& path) {
+  return std::make_unique<DiskRunLock>(lockDir_, path, DiskLockMode::kShared);
 }
 
 std::vector<MountEntry> LinuxDiskSystem::Mounts() const {

@@ -14,13 +14,17 @@ namespace kvx {
 class LinuxDiskSystem : public DiskSystem {
  public:
   // With explicitDevices, exactly those paths are the disks. The roots are
-  // where sysfs and /proc are read (tests pass fixture trees).
+  // where sysfs and /proc are read (tests pass fixture trees); lockDir is
+  // where the disks' run locks are taken.
   explicit LinuxDiskSystem(std::vector<std::string> explicitDevices = {},
-                           std::string sysRoot = "/sys", std::string procRoot = "/proc");
+                           std::string sysRoot = "/sys", std::string procRoot = "/proc",
+                           std::string lockDir = kDiskLockDir);
 
   std::vector<std::string> DiskPaths() override;
   std::shared_ptr<DiskHandle> OpenDisk(const std::string& path) override;
   std::shared_ptr<DiskHandle> OpenDiskForWriting(const std::string& path) override;
+  std::optional<DiskLockHolder> WriteRefusedBy() const override { return writeRefusedBy_; }
+  std::unique_ptr<DiskRunLock> LockDiskForReading(const std::string& path) override;
   std::vector<VolumeInfo> Volumes(const std::string& diskPath) override;
   // An image file is also in use while a loop device is attached to it.
   bool DiskInUse(const std::string& diskPath) override;
@@ -39,7 +43,9 @@ class LinuxDiskSystem : public DiskSystem {
   std::vector<std::string> explicitDevices_;
   SysfsBlockTree sysfs_;
   std::string procRoot_;
+  std::string lockDir_;
   int lastError_ = 0;
+  std::optional<DiskLockHolder> writeRefusedBy_;
 };
 
 }  // namespace kvx

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,25 @@ class FakeDiskSystem : public DiskSystem {
   std::map<std::string, std::pair<uint64_t, uint64_t>> space;  // root -> total, free
   bool privileged = true;
   int openError = EACCES;
+  // Where the disks' run locks are taken (real flocks on the disk paths,
+  // which must exist); empty: no locks.
+  std::string lockDir;
 
   std::vector<std::string> DiskPaths() override { return paths; }
   std::shared_ptr<DiskHandle> OpenDisk(const std::string& path) override { return Open(path); }
   std::shared_ptr<DiskHandle> OpenDiskForWriting(const std::string& path) override {
-    return Open(path);
+    writeRefusedBy_.reset();
+    auto lock = Lock(path, DiskLockMode::kExclusive);
+    if (lock->refused()) {
+      writeRefusedBy_ = lock->holder();
+      lastError_ = EBUSY;
+      return nullptr;
+    }
+    return HoldingLock(Open(path), std::move(lock));
+  }
+  std::optional<DiskLockHolder> WriteRefusedBy() const override { return writeRefusedBy_; }
+  std::unique_ptr<DiskRunLock> LockDiskForReading(const std::string& path) override {
+    return Lock(path, DiskLockMode::kShared);
   }
   std::vector<VolumeInfo> Volumes(const std::string& path) override {
     auto it = disks.find(path);
@@ -62,7 +77,12 @@ class FakeDiskSystem : public DiskSystem {
     }
     return it->second.handle;
   }
+  std::unique_ptr<DiskRunLock> Lock(const std::string& path, DiskLockMode mode) const {
+    if (lockDir.empty()) return std::make_unique<DiskRunLock>();
+    return std::make_unique<DiskRunLock>(lockDir, path, mode);
+  }
   int lastError_ = 0;
+  std::optional<DiskLockHolder> writeRefusedBy_;
 };
 
 }  // namespace kvx::test

@@ -13,6 +13,7 @@
 
 #include "app/resources.h"
 #include "disk/disk_enumeration.h"
+#include "jobs/run_lock_refusal.h"
 #include "jobs/write_warning_text.h"
 #include "platform/linux_disk_handle.h"
 #include "platform/linux_disk_system.h"
@@ -64,6 +65,32 @@ TEST_F(WriteWarningDialogTest, BlankDiskGetsTheWarningAndTheTickUnlocksOk) {
   dialog.okButton()->click();
   EXPECT_EQ(QDialog::Accepted, dialog.result());
   EXPECT_EQ(writer_, dialog.TakeWritingHandle());
+}
+
+// A disk that another Korvex process runs a test on gets the error form
+// naming that process; a later refusal for another reason does not.
+TEST_F(WriteWarningDialogTest, DiskAnotherProgramTestsIsRefusedWithItsName) {
+  if (geteuid() != 0) GTEST_SKIP() << "the lock folder must belong to root";
+  test::TempTree tree;
+  tree.Write("disk.img", "");
+  const std::string image = tree.Path("disk.img");
+  disk_.devicePath = image;
+  system_.disks[image].handle = writer_;
+  system_.lockDir = tree.Path("locks");
+  {
+    DiskRunLock reader(system_.lockDir, image, DiskLockMode::kShared);
+    ASSERT_EQ(DiskRunLock::Status::kHeld, reader.status());
+    CWriteWarningDialog dialog(&disk_, &system_);
+    EXPECT_FALSE(dialog.warningForm());
+    EXPECT_EQ(nullptr, dialog.TakeWritingHandle());
+    EXPECT_EQ(QString::fromStdString(
+                  DiskBusyText({DiskUse::kReading, getpid(), program_invocation_short_name})),
+              dialog.messageLabel()->text());
+  }
+  system_.disks[image].inUse = true;
+  CWriteWarningDialog dialog(&disk_, &system_);
+  EXPECT_FALSE(dialog.warningForm());
+  EXPECT_EQ(QString::fromUtf8(kWriteDisabledText), dialog.messageLabel()->text());
 }
 
 // Volumes, anything else living on the disk, or a refused exclusive open:
