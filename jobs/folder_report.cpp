@@ -16,7 +16,8 @@ void AppendFolder(std::string& report, const FolderNode& node, size_t depth) {
 
 std::string FolderSizeCell(const FolderNode& node) {
   if (!node.sizeKnown) return {};
-  return FolderSizeText(node.totalBytes) + (node.unreadable ? "（无法读取）" : "");
+  // Nothing in it was counted, so the mark stands for its size (and fits the column).
+  return node.unreadable ? "无法读取" : FolderSizeText(node.totalBytes);
 }
 
 std::string FolderScanStatus(const FolderScanJob& job) {

@@ -9,7 +9,7 @@
 namespace kvx {
 
 // The size text of a folder as the tree shows it: empty where the walk was
-// interrupted, "（无法读取）" after it where the folder could not be read.
+// interrupted, "无法读取" where the folder could not be read.
 std::string FolderSizeCell(const FolderNode& node);
 
 // The status line of a walk: its counts, and why it did not finish when it failed.

@@ -149,11 +149,11 @@ TEST_F(FolderWalkTest, TotalsCountsOrderMarksAndReport) {
             " Apps\t4.00 KB\r\n"
             "  deep\t4.00 KB\r\n"
             " Boot\t0\r\n"
-            " cache\t0（无法读取）\r\n"
-            " gone\t0（无法读取）\r\n"
+            " cache\t无法读取\r\n"
+            " gone\t无法读取\r\n"
             " mnt\t0\r\n"
             "/w\t7 字节\r\n"
-            " x\t0（无法读取）\r\n");
+            " x\t无法读取\r\n");
   const FolderNode& deep = job_.tree.children[0].children[1].children[0];
   EXPECT_EQ(deep.parent->parent, &job_.tree.children[0]);
   EXPECT_EQ(deep.parent->row, 1);
