@@ -158,8 +158,8 @@ class Walk {
     }
     int fd = stack_[0].fd;
     for (size_t level = 1; level <= k && fd >= 0 && error_ == 0; ++level) {
-      const Frame& above = stack_[level - 1];
-      const int next = OpenWithRoom([&] { return reader_.OpenChild(fd, above.names[above.next - 1]); });
+      const std::string& name = stack_[level - 1].names[stack_[level - 1].next - 1];
+      const int next = OpenWithRoom([&] { return reader_.OpenChild(fd, name); });
       if (level > 1) reader_.Close(fd);
       fd = IsFolder(next, stack_[level].id) ? next : -1;
     }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "jobs/folder_text.h"
@@ -193,7 +194,8 @@ bool MakeDeepChain(const std::string& root, int levels) {
     const bool written =
         file >= 0 && write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     if (file >= 0) close(file);
-    const bool made = (level % 10 != 0 || mkdirat(fd, "z", 0755) == 0) && mkdirat(fd, "d", 0755) == 0;
+    const bool made =
+        (level % 10 != 0 || mkdirat(fd, "z", 0755) == 0) && mkdirat(fd, "d", 0755) == 0;
     const int next = written && made ? openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     close(fd);
     fd = next;
@@ -249,7 +251,8 @@ WalkCounts WalkUnderLimit(const std::string& root, rlim_t limit) {
 
 // find's count of the entries of a folder's filesystem matching test, the folder included.
 int64_t FindCount(const std::string& folder, const std::string& test) {
-  return std::stoll(test::CommandOutput("find '" + folder + "' -xdev " + test + " -printf x 2>/dev/null | wc -c"));
+  return std::stoll(
+      test::CommandOutput("find '" + folder + "' -xdev " + test + " -printf x 2>/dev/null | wc -c"));
 }
 
 TEST(FolderWalkOnDisk, ThreeThousandLevelsUnderAFewDescriptorsAreAllCounted) {
@@ -283,12 +286,14 @@ TEST(FolderWalkOnDisk, BindMountsHardLinksAndACorruptFolderAgainstDu) {
   KVX_ATTACH_LOOP(loop, 64ull << 20);
   const std::string staging = loop.dir() + "/staging";
   const auto put = [&](const std::string& relative, size_t bytes) {
-    std::filesystem::create_directories(std::filesystem::path(staging + "/" + relative).parent_path());
-    std::ofstream(staging + "/" + relative) << std::string(bytes, 'x');
+    const std::filesystem::path path = staging + "/" + relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << std::string(bytes, 'x');
   };
   const auto hardLink = [&](const std::string& from, const std::string& to) {
-    std::filesystem::create_directories(std::filesystem::path(staging + "/" + to).parent_path());
-    std::filesystem::create_hard_link(staging + "/" + from, staging + "/" + to);
+    const std::filesystem::path path = staging + "/" + to;
+    std::filesystem::create_directories(path.parent_path());
+    std::filesystem::create_hard_link(staging + "/" + from, path);
   };
   put("top", 7);
   put("src/f", 1000);
