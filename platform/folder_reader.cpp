@@ -81,7 +81,10 @@ bool LinuxFolderReader::List(int folder, FolderListing& out) {
       offset += entry->d_reclen;
       if (IsDotOrDotDot(entry->d_name)) continue;
       struct statx st {};
-      if (!StatAt(folder, entry->d_name, st)) continue;
+      if (!StatAt(folder, entry->d_name, st)) {
+        if (errno == ENOENT) continue;  // removed since it was listed
+        return false;  // a folder without search permission, or a damaged entry
+      }
       // An entry on another mount is a mount point: neither walked nor counted.
       if (!SameMount(st, self)) continue;
       if (S_ISDIR(st.stx_mode)) {

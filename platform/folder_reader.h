@@ -41,7 +41,8 @@ class FolderReader {
   virtual int OpenChild(int folder, const std::string& name) = 0;
   // Opens the folder that holds an open folder (its ".."); a handle, or -1.
   virtual int OpenParent(int folder) = 0;
-  // Lists an open folder; false with errno set when it cannot be read.
+  // Lists an open folder; false with errno set when it or one of its
+  // entries cannot be read.
   virtual bool List(int folder, FolderListing& out) = 0;
   // The identity of an open folder; zeros when unknown.
   virtual FileId IdOf(int folder) = 0;

@@ -108,6 +108,7 @@ TEST(FolderWalkOnDisk, TotalsPerFolderAreDuFigures) {
   tree.Link("Loop/up", "..");
   tree.Write("locked/secret", std::string(5000, 'x'));
   tree.Write("locked/inner/more", std::string(500, 'x'));
+  tree.Write("searchless/seen but not stated", std::string(700, 'x'));
   tree.Write(deepPath.substr(1) + "/bottom", std::string(6000, 'x'));
   tree.Write("mounted/hidden-below", std::string(50, 'x'));
   ASSERT_GT(tree.root().size() + deepPath.size(), 260u);
@@ -124,6 +125,7 @@ TEST(FolderWalkOnDisk, TotalsPerFolderAreDuFigures) {
     tree.Write("mounted/not walked", std::string(7000, 'x'));
   }
   chmod(tree.Path("locked").c_str(), 0);
+  chmod(tree.Path("searchless").c_str(), 0444);
 
   LinuxFolderReader reader;
   FolderScanJob job;
@@ -138,7 +140,7 @@ TEST(FolderWalkOnDisk, TotalsPerFolderAreDuFigures) {
     end = FolderScanWorker(&job);
   }
   EXPECT_EQ(end, kStateCompleted);
-  EXPECT_EQ(job.unreadableFolders, 1);
+  EXPECT_EQ(job.unreadableFolders, 2);
   ASSERT_EQ(job.tree.children.size(), 1u);
   const FolderNode& volume = job.tree.children[0];
   EXPECT_EQ(volume.name, tree.root());
@@ -155,6 +157,7 @@ TEST(FolderWalkOnDisk, TotalsPerFolderAreDuFigures) {
       {"not UTF-8", {"bad\xff\xfe name"}, 3000, false},
       {"symbolic-link loop: the links' own sizes", {"Loop"}, 10 + 1 + 2, false},
       {"unreadable", {"locked"}, 0, true},
+      {"names readable, entries not", {"searchless"}, 0, true},
       {"path over 260 characters", deep, 6000, false},
   };
   for (const auto& c : cases) {
@@ -181,6 +184,7 @@ TEST(FolderWalkOnDisk, TotalsPerFolderAreDuFigures) {
     EXPECT_EQ(volume.totalBytes, 123u + 1000 + 2000 + 3000 + 13 + 6000);
   }
   chmod(tree.Path("locked").c_str(), 0755);
+  chmod(tree.Path("searchless").c_str(), 0755);
 }
 
 // A chain of levels folders "d" below root, each holding a file "f" of
