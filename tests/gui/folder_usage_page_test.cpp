@@ -207,6 +207,10 @@ class ScopedOneMoreDescriptor {
 };
 
 TEST_F(CFolderViewTest, RunningOutOfDescriptorsEndsTheWalkUnfinishedAndSaysSo) {
+#ifdef KVX_SANITIZE
+  GTEST_SKIP() << "the sanitizers check memory through descriptors of their own, which the "
+                  "limit takes away (the walk under a limit runs in the unit and disk tests)";
+#endif
   tree_.Write("a/b/file", std::string(10, 'x'));
   record_.volumes = {Volume(tree_.root())};
   testing::internal::CaptureStderr();

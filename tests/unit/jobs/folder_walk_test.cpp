@@ -265,10 +265,11 @@ TEST_F(FolderWalkTest, AnyDepthUnderAnyDescriptorLimit) {
     EXPECT_EQ(reader_.openHandles, 0);
     EXPECT_LE(reader_.peakHandles, 64);
     EXPECT_EQ(job_.unreadableFolders, 0);
-    const FolderNode& volume = job_.tree.children[0];
     if (c.end == kStateFailed) {
       EXPECT_EQ(job_.error, EMFILE);
-      EXPECT_FALSE(volume.sizeKnown);  // an undercount never looks whole
+      for (const FolderNode& volume : job_.tree.children) {
+        EXPECT_FALSE(volume.sizeKnown);  // an undercount never looks whole
+      }
       EXPECT_TRUE(FolderScanStatus(job_).ends_with("个文件夹，扫描未完成：打开的文件过多"))
           << FolderScanStatus(job_);
       continue;
@@ -276,7 +277,7 @@ TEST_F(FolderWalkTest, AnyDepthUnderAnyDescriptorLimit) {
     EXPECT_EQ(job_.folderCount, 2 * kDepth + 1);
     EXPECT_EQ(job_.fileCount, kDepth + 1);
     EXPECT_EQ(job_.totalBytes, ChainBytes(0));
-    const FolderNode* node = &volume;
+    const FolderNode* node = &job_.tree.children.at(0);
     for (int level = 0; level <= kDepth; ++level) {
       ASSERT_TRUE(node->sizeKnown) << level;
       ASSERT_EQ(node->totalBytes, ChainBytes(level)) << level;
