@@ -36,7 +36,7 @@ struct FolderScanJob {
   FolderReader* reader = nullptr;
   ProgressSink progress;
   int64_t fileCount = 0;
-  int64_t folderCount = 0;  // every folder below a volume root
+  int64_t folderCount = 0;        // every folder below a volume root
   uint64_t totalBytes = 0;        // a file with several links counts once
   int64_t unreadableFolders = 0;  // the folders marked unreadable in the tree
   int error = 0;                  // errno of a walk that could not go on (kStateFailed)
