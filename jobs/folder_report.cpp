@@ -8,12 +8,24 @@ namespace kvx {
 namespace {
 
 void AppendFolder(std::string& report, const FolderNode& node, size_t depth) {
-  const std::string size = node.sizeKnown ? FolderSizeText(node.totalBytes) : std::string();
-  AppendReportLine(report, {std::string(depth, ' '), node.name, "\t", size});
+  AppendReportLine(report, {std::string(depth, ' '), node.name, "\t", FolderSizeCell(node)});
   for (const FolderNode& child : node.children) AppendFolder(report, child, depth + 1);
 }
 
 }  // namespace
+
+std::string FolderSizeCell(const FolderNode& node) {
+  if (!node.sizeKnown) return {};
+  // Nothing in it was counted, so the mark stands for its size (and fits the column).
+  return node.unreadable ? "无法读取" : FolderSizeText(node.totalBytes);
+}
+
+std::string FolderScanStatus(const FolderScanJob& job) {
+  std::string status =
+      FolderStatusText(job.totalBytes, job.fileCount, job.folderCount, job.unreadableFolders);
+  if (job.state.load() == kStateFailed) status += "，" + FolderFailureText(job.error);
+  return status;
+}
 
 std::string FolderUsageReport(std::string_view model, std::string_view statusLine,
                               const FolderNode& tree) {

@@ -8,9 +8,15 @@
 
 namespace kvx {
 
+// The size text of a folder as the tree shows it: empty where the walk was
+// interrupted, "无法读取" where the folder could not be read.
+std::string FolderSizeCell(const FolderNode& node);
+
+// The status line of a walk: its counts, and why it did not finish when it failed.
+std::string FolderScanStatus(const FolderScanJob& job);
+
 // The title with the disk's model, the status line, then every folder in
-// pre-order: depth blanks, its name, a tab, its size text (empty where the
-// walk was interrupted). Lines end in CR LF.
+// pre-order: depth blanks, its name, a tab, its size cell. Lines end in CR LF.
 std::string FolderUsageReport(std::string_view model, std::string_view statusLine,
                               const FolderNode& tree);
 

@@ -1,6 +1,7 @@
 #include "jobs/folder_text.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "text/number_text.h"
 
@@ -68,9 +69,18 @@ int32_t FolderShare(uint64_t foundBytes, uint64_t usedBytes) {
   return static_cast<int32_t>(std::min<unsigned __int128>(share, 999));
 }
 
-std::string FolderStatusText(uint64_t bytes, int64_t files, int64_t folders) {
-  return FolderSizeText(bytes) + "，" + std::to_string(files) + " 个文件，" +
-         std::to_string(folders) + " 个文件夹";
+std::string FolderStatusText(uint64_t bytes, int64_t files, int64_t folders, int64_t unreadable) {
+  std::string text = FolderSizeText(bytes) + "，" + std::to_string(files) + " 个文件，" +
+                     std::to_string(folders) + " 个文件夹";
+  if (unreadable > 0) text += "，" + std::to_string(unreadable) + " 个文件夹无法读取";
+  return text;
+}
+
+std::string FolderFailureText(int error) {
+  const std::string why = error == EMFILE || error == ENFILE ? "打开的文件过多"
+                          : error == ENOMEM                  ? "内存不足"
+                                                             : "错误 " + std::to_string(error);
+  return "扫描未完成：" + why;
 }
 
 std::string VisibleName(std::string_view raw) {

@@ -18,8 +18,12 @@ uint32_t FolderRowColor(uint64_t bytes);
 // runs; 0 when nothing in use could be measured.
 int32_t FolderShare(uint64_t foundBytes, uint64_t usedBytes);
 
-// "%s，%d 个文件，%d 个文件夹" with the size text of the bytes.
-std::string FolderStatusText(uint64_t bytes, int64_t files, int64_t folders);
+// "%s，%d 个文件，%d 个文件夹" with the size text of the bytes, followed by
+// "，%d 个文件夹无法读取" when some folders could not be read.
+std::string FolderStatusText(uint64_t bytes, int64_t files, int64_t folders, int64_t unreadable);
+
+// "扫描未完成：" and why a walk that stopped on error (an errno) could not go on.
+std::string FolderFailureText(int error);
 
 // A file name as the tree shows it: bytes that are not valid UTF-8 and
 // control characters (a newline would break the report's lines) as \xNN.

@@ -1,8 +1,8 @@
 #include "jobs/folder_walk.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <unordered_set>
 
 #include "jobs/folder_text.h"
@@ -13,6 +13,12 @@ namespace kvx {
 namespace {
 
 constexpr auto kProgressPeriod = std::chrono::milliseconds(100);
+// Open folders held at most: the volume's root and the deepest ones of the
+// path being walked; the others are opened again on the way back up.
+constexpr size_t kHeldFolders = 32;
+
+// Errors of the process, not of a folder: releasing descriptors may cure them.
+bool OutOfResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
 
 bool LessIgnoringCase(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -24,17 +30,85 @@ bool LessIgnoringCase(const std::string& a, const std::string& b) {
   });
 }
 
+struct FileIdHash {
+  size_t operator()(const FileId& id) const {
+    return std::hash<uint64_t>()(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+  }
+};
+
+// One folder of the path being walked.
+struct Frame {
+  FolderNode* node = nullptr;
+  int fd = -1;                     // -1 while released or where it could not be opened again
+  FileId id;                       // recorded when its descriptor is released
+  std::vector<std::string> names;  // the raw names of node->children, in their order
+  size_t next = 0;                 // the child to walk next
+  uint64_t bytes = 0;              // its files and the children walked so far
+};
+
+enum class WalkEnd { kDone, kStopped, kFailed };
+
 class Walk {
  public:
-  explicit Walk(FolderScanJob& job) : job_(job), tick_(std::chrono::steady_clock::now()) {}
+  explicit Walk(FolderScanJob& job)
+      : job_(job), reader_(*job.reader), tick_(std::chrono::steady_clock::now()) {}
 
-  // Fills node from the open folder; false when a stop interrupted it.
-  bool Folder(FolderNode& node, int fd) {
+  // Walks a volume from its open root folder (-1: it could not be opened),
+  // which it closes.
+  WalkEnd Volume(FolderNode& volume, int fd) {
+    if (fd < 0) {
+      Unreadable(volume);
+      return WalkEnd::kDone;
+    }
+    firstHeld_ = 1;
+    Enter(volume, fd);
+    while (!stack_.empty() && error_ == 0) {
+      Frame& top = stack_.back();
+      if (top.next == top.names.size()) {
+        Leave();
+        continue;
+      }
+      if (job_.state.load() == kStateStopRequested) {
+        CloseAll();
+        return WalkEnd::kStopped;
+      }
+      const size_t i = top.next++;
+      FolderNode& child = top.node->children[i];
+      const int childFd =
+          top.fd < 0 ? -1 : OpenWithRoom([&] { return reader_.OpenChild(top.fd, top.names[i]); });
+      if (childFd >= 0) {
+        Enter(child, childFd);
+      } else if (top.fd >= 0 && errno == EXDEV) {
+        child.sizeKnown = true;  // it became a mount point after it was listed
+      } else if (error_ == 0) {
+        Unreadable(child);
+      }
+    }
+    if (error_ == 0) return WalkEnd::kDone;
+    CloseAll();
+    return WalkEnd::kFailed;
+  }
+
+  int error() const { return error_; }
+
+ private:
+  // Counts and lists the open folder of node and makes it the deepest frame.
+  void Enter(FolderNode& node, int fd) {
     FolderListing listing;
-    if (!job_.reader->List(fd, listing)) listing = FolderListing{};
+    if (!reader_.List(fd, listing)) {
+      reader_.Close(fd);
+      Unreadable(node);
+      return;
+    }
+    uint64_t bytes = listing.fileBytes;
     job_.fileCount += listing.fileCount;
+    for (const LinkedFile& file : listing.linkedFiles) {
+      if (!linked_.insert(file.id).second) continue;
+      ++job_.fileCount;
+      bytes += file.bytes;
+    }
+    job_.totalBytes += bytes;
     job_.folderCount += static_cast<int64_t>(listing.folders.size());
-    job_.totalBytes += listing.fileBytes;
     Tick();
 
     std::stable_sort(listing.folders.begin(), listing.folders.end(), LessIgnoringCase);
@@ -44,24 +118,108 @@ class Walk {
       node.children[i].parent = &node;
       node.children[i].row = static_cast<int32_t>(i);
     }
-    uint64_t total = listing.fileBytes;
-    for (size_t i = 0; i < listing.folders.size(); ++i) {
-      if (job_.state.load() == kStateStopRequested) return false;
-      FolderNode& child = node.children[i];
-      const int childFd = job_.reader->OpenChild(fd, listing.folders[i]);
-      // A folder that cannot be opened counts 0 bytes and no children.
-      const bool walked = childFd < 0 || Folder(child, childFd);
-      if (childFd >= 0) job_.reader->Close(childFd);
-      if (!walked) return false;
-      child.sizeKnown = true;
-      total += child.totalBytes;
+    stack_.push_back({&node, fd, {}, std::move(listing.folders), 0, bytes});
+    ++held_;
+    while (held_ > limit_ && ReleaseShallowest()) {
     }
-    node.totalBytes = total;
-    node.sizeKnown = true;
-    return true;
   }
 
- private:
+  // Ends the deepest frame, its parent open again for its next child.
+  void Leave() {
+    Frame& done = stack_.back();
+    done.node->totalBytes = done.bytes;
+    done.node->sizeKnown = true;
+    if (stack_.size() > 1) {
+      const size_t parent = stack_.size() - 2;
+      stack_[parent].bytes += done.bytes;
+      if (parent < firstHeld_) {
+        if (parent > 0) {
+          stack_[parent].fd = Reopen(parent);
+          if (stack_[parent].fd >= 0) ++held_;
+        }
+        firstHeld_ = std::max<size_t>(parent, 1);
+      }
+    }
+    if (done.fd >= 0) {
+      reader_.Close(done.fd);
+      --held_;
+    }
+    stack_.pop_back();
+  }
+
+  // The released folder of frame k opened again: the ".." of the folder
+  // below it, or else name by name down from the volume's root, each
+  // checked to be the folder it was; -1 where one has moved away.
+  int Reopen(size_t k) {
+    const int below = stack_[k + 1].fd;
+    if (below >= 0) {
+      const int up = OpenWithRoom([&] { return reader_.OpenParent(below); });
+      if (IsFolder(up, stack_[k].id)) return up;
+    }
+    int fd = stack_[0].fd;
+    for (size_t level = 1; level <= k && fd >= 0 && error_ == 0; ++level) {
+      const std::string& name = stack_[level - 1].names[stack_[level - 1].next - 1];
+      const int next = OpenWithRoom([&] { return reader_.OpenChild(fd, name); });
+      if (level > 1) reader_.Close(fd);
+      fd = IsFolder(next, stack_[level].id) ? next : -1;
+    }
+    return error_ == 0 ? fd : -1;
+  }
+
+  // Whether fd is open on the folder id; closes it when not.
+  bool IsFolder(int fd, const FileId& id) {
+    if (fd < 0) return false;
+    if (id.inode != 0 && reader_.IdOf(fd) == id) return true;
+    reader_.Close(fd);
+    return false;
+  }
+
+  // Opens through open, releasing held folders while the process is out of
+  // descriptors; -1 with errno, and error_ set when none was left to release.
+  template <class Open>
+  int OpenWithRoom(const Open& open) {
+    for (;;) {
+      const int fd = open();
+      if (fd >= 0 || !OutOfResources(errno)) return fd;
+      const int error = errno;
+      if (!ReleaseShallowest()) {
+        error_ = error;
+        return -1;
+      }
+      limit_ = held_;
+    }
+  }
+
+  // Closes the shallowest held folder other than the root and the deepest;
+  // false when there is none.
+  bool ReleaseShallowest() {
+    while (firstHeld_ + 1 < stack_.size()) {
+      Frame& frame = stack_[firstHeld_++];
+      if (frame.fd < 0) continue;
+      frame.id = reader_.IdOf(frame.fd);
+      reader_.Close(frame.fd);
+      frame.fd = -1;
+      --held_;
+      return true;
+    }
+    return false;
+  }
+
+  void CloseAll() {
+    for (const Frame& frame : stack_) {
+      if (frame.fd >= 0) reader_.Close(frame.fd);
+    }
+    stack_.clear();
+    held_ = 0;
+  }
+
+  // Nothing in it counted, and the walk is done with it.
+  void Unreadable(FolderNode& node) {
+    node.unreadable = true;
+    node.sizeKnown = true;
+    ++job_.unreadableFolders;
+  }
+
   void Tick() {
     const auto now = std::chrono::steady_clock::now();
     if (now - tick_ <= kProgressPeriod) return;
@@ -70,8 +228,24 @@ class Walk {
   }
 
   FolderScanJob& job_;
+  FolderReader& reader_;
+  std::vector<Frame> stack_;
+  size_t firstHeld_ = 1;  // the frames from 1 up to it are released
+  size_t held_ = 0;       // frames with an open descriptor
+  size_t limit_ = kHeldFolders;
+  int error_ = 0;
+  // The files with several links counted so far, each once per walk.
+  std::unordered_set<FileId, FileIdHash> linked_;
   std::chrono::steady_clock::time_point tick_;
 };
+
+int Fail(FolderScanJob& job, int error) {
+  job.error = error;
+  int running = kStateRunning;
+  if (!job.state.compare_exchange_strong(running, kStateFailed)) return job.state.load();
+  job.progress(kFolderProgress, 0);
+  return kStateFailed;
+}
 
 }  // namespace
 
@@ -89,6 +263,8 @@ void ResetFolderScan(FolderScanJob& job) {
   job.fileCount = 0;
   job.folderCount = 0;
   job.totalBytes = 0;
+  job.unreadableFolders = 0;
+  job.error = 0;
   job.usedBytes = 0;
   job.tree = FolderNode{};
 }
@@ -100,7 +276,8 @@ int FolderScanWorker(FolderScanJob* job) {
   job->tree.children.reserve(job->volumeRoots.size());
   for (const std::string& root : job->volumeRoots) {
     const int fd = job->reader->OpenRoot(root);
-    if (fd >= 0 && !filesystems.insert(job->reader->FilesystemOf(fd)).second) {
+    if (fd < 0 && OutOfResources(errno)) return Fail(*job, errno);
+    if (fd >= 0 && !filesystems.insert(job->reader->IdOf(fd).device).second) {
       job->reader->Close(fd);
       continue;
     }
@@ -108,10 +285,9 @@ int FolderScanWorker(FolderScanJob* job) {
     volume.name = VisibleName(root);
     volume.parent = &job->tree;
     volume.row = static_cast<int32_t>(job->tree.children.size() - 1);
-    const bool walked = fd < 0 || walk.Folder(volume, fd);
-    if (fd >= 0) job->reader->Close(fd);
-    if (!walked) return job->state.load();
-    volume.sizeKnown = true;
+    const WalkEnd end = walk.Volume(volume, fd);
+    if (end == WalkEnd::kStopped) return job->state.load();
+    if (end == WalkEnd::kFailed) return Fail(*job, walk.error());
   }
   job->progress(kFolderProgress, job->totalBytes == 0 ? 1 : 0);
   int running = kStateRunning;

@@ -23,6 +23,7 @@ struct FolderNode {
   std::vector<FolderNode> children;
   uint64_t totalBytes = 0;  // files in it and below it
   bool sizeKnown = false;   // false while walking and where a stop interrupted it
+  bool unreadable = false;  // it could not be opened or listed: nothing in it counted
 };
 
 // Progress code of every report (the detail is 1 for "no bytes found").
@@ -35,10 +36,12 @@ struct FolderScanJob {
   FolderReader* reader = nullptr;
   ProgressSink progress;
   int64_t fileCount = 0;
-  int64_t folderCount = 0;  // every folder below a volume root
-  uint64_t totalBytes = 0;
-  uint64_t usedBytes = 0;  // space in use on the volumes, measured at the start
-  FolderNode tree;         // its children are the volumes
+  int64_t folderCount = 0;        // every folder below a volume root
+  uint64_t totalBytes = 0;        // a file with several links counts once
+  int64_t unreadableFolders = 0;  // the folders marked unreadable in the tree
+  int error = 0;                  // errno of a walk that could not go on (kStateFailed)
+  uint64_t usedBytes = 0;         // space in use on the volumes, measured at the start
+  FolderNode tree;                // its children are the volumes
 };
 
 // The mount points of a disk's volumes, each once, in volume order.
@@ -47,8 +50,10 @@ std::vector<std::string> FolderVolumeRoots(const std::vector<std::string>& mount
 // Clears the counts and the tree for a new walk.
 void ResetFolderScan(FolderScanJob& job);
 
-// Walks job.volumeRoots into job.tree; returns job.state at the end
-// (kStateCompleted, or kStateStopRequested after a stop).
+// Walks job.volumeRoots into job.tree, holding a bounded number of open
+// folders at any depth; returns job.state at the end (kStateCompleted,
+// kStateStopRequested after a stop, or kStateFailed with job.error when
+// the process ran out of descriptors or memory).
 int FolderScanWorker(FolderScanJob* job);
 
 }  // namespace kvx

@@ -86,7 +86,7 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       if (index.column() == 0) return QString::fromStdString(node->name);
-      return node->sizeKnown ? QString::fromStdString(FolderSizeText(node->totalBytes)) : QString();
+      return QString::fromStdString(FolderSizeCell(*node));
     case Qt::DecorationRole:
       return index.column() == 0 ? QVariant(folderIcon_) : QVariant();
     case Qt::TextAlignmentRole:
@@ -214,11 +214,16 @@ void CFolderView::OnProgress(int detail) {
       }
       {
         const int32_t share = FolderShare(job_.totalBytes, job_.usedBytes);
-        status_->setText(QString::fromStdString(
-            FolderStatusText(job_.totalBytes, job_.fileCount, job_.folderCount)));
+        status_->setText(QString::fromStdString(FolderScanStatus(job_)));
         progress_->setValue(share);
         share_->setText(QString::fromStdString(FixedText(share / 10.0, 1) + "%"));
       }
+      break;
+    case kStateFailed:
+      // What was counted stays, with why the walk ended early.
+      status_->setText(QString::fromStdString(FolderScanStatus(job_)));
+      ShowError(this, QString::fromStdString(FolderFailureText(job_.error)));
+      Finish();
       break;
     case kStateCompleted:
       progress_->setValue(kShareRange);

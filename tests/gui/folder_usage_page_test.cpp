@@ -1,6 +1,9 @@
 #include "pages/folder_usage_page.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -14,6 +17,7 @@
 #include <filesystem>
 
 #include "tests/fakes/fake_disk_system.h"
+#include "tests/fakes/scoped_nobody.h"
 #include "tests/fakes/temp_tree.h"
 #include "tests/gui/page_drives.h"
 #include "tests/gui/screenshot.h"
@@ -147,6 +151,82 @@ TEST_F(CFolderViewTest, NoFilesFoundIsSaidAndTheVolumeKeepsItsZero) {
   ASSERT_EQ(page_.model()->rowCount(), 1);  // the unmounted volume has no root to walk
   EXPECT_EQ(Cell({}, 0, 1), QStringLiteral("0"));
   EXPECT_EQ(page_.shareLabel()->text(), QStringLiteral("100%"));
+}
+
+TEST_F(CFolderViewTest, AnUnreadableFolderIsMarkedInTheTreeStatusAndReport) {
+  tree_.Write("apps/a", std::string(1024, 'x'));
+  tree_.Write("locked/secret", std::string(5000, 'x'));
+  tree_.MakeDir("zeta");
+  chmod(tree_.root().c_str(), 0755);
+  chmod(tree_.Path("locked").c_str(), 0);
+  record_.volumes = {Volume(tree_.root())};
+  page_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page_));
+  {
+    // Root reads any folder, so the walk runs as nobody.
+    test::ScopedNobody nobody(geteuid() == 0);
+    ASSERT_TRUE(nobody.ok());
+    Walk();
+  }
+  chmod(tree_.Path("locked").c_str(), 0755);
+  const QString status = QStringLiteral("1.00 KB，1 个文件，3 个文件夹，1 个文件夹无法读取");
+  EXPECT_EQ(page_.statusLabel()->text(), status);
+  const QModelIndex volume = page_.model()->index(0, 0);
+  ASSERT_EQ(page_.model()->rowCount(volume), 3);
+  EXPECT_EQ(Cell(volume, 0, 1), QStringLiteral("1.00 KB"));
+  EXPECT_EQ(Cell(volume, 1, 0), QStringLiteral("locked"));
+  EXPECT_EQ(Cell(volume, 1, 1), QStringLiteral("无法读取"));
+  EXPECT_EQ(Cell(volume, 2, 1), QStringLiteral("0"));
+
+  page_.treeView()->setCurrentIndex(page_.model()->index(1, 0, volume));
+  test::SaveScreenshot(page_.grab().toImage(), QStringLiteral("folder_usage_unreadable"));
+  std::string report;
+  page_.AppendReport(report);
+  EXPECT_EQ(report, "Korvex Pro: KVX TEST DISK 文件夹占用率\r\n\r\n" + status.toStdString() +
+                        "\r\n\r\n" + tree_.root() + "\t1.00 KB\r\n"
+                        " apps\t1.00 KB\r\n locked\t无法读取\r\n zeta\t0\r\n");
+}
+
+// Allows the process one more descriptor while it lives: the lowest free one.
+class ScopedOneMoreDescriptor {
+ public:
+  ScopedOneMoreDescriptor() {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    const int lowestFree = fcntl(0, F_DUPFD_CLOEXEC, 0);
+    close(lowestFree);
+    struct rlimit one = saved_;
+    one.rlim_cur = static_cast<rlim_t>(lowestFree) + 1;
+    ok_ = lowestFree >= 0 && setrlimit(RLIMIT_NOFILE, &one) == 0;
+  }
+  ~ScopedOneMoreDescriptor() { setrlimit(RLIMIT_NOFILE, &saved_); }
+  bool ok() const { return ok_; }
+
+ private:
+  struct rlimit saved_ {};
+  bool ok_ = false;
+};
+
+TEST_F(CFolderViewTest, RunningOutOfDescriptorsEndsTheWalkUnfinishedAndSaysSo) {
+#ifdef KVX_SANITIZE
+  GTEST_SKIP() << "the sanitizers check memory through descriptors of their own, which the "
+                  "limit takes away (the walk under a limit runs in the unit and disk tests)";
+#endif
+  tree_.Write("a/b/file", std::string(10, 'x'));
+  record_.volumes = {Volume(tree_.root())};
+  testing::internal::CaptureStderr();
+  {
+    // The root opens; its sub-folder finds no descriptor left.
+    ScopedOneMoreDescriptor limit;
+    ASSERT_TRUE(limit.ok());
+    Walk();
+  }
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("扫描未完成：打开的文件过多"), std::string::npos);
+  EXPECT_EQ(page_.statusLabel()->text(),
+            QStringLiteral("0，0 个文件，1 个文件夹，扫描未完成：打开的文件过多"));
+  EXPECT_NE(page_.shareLabel()->text(), QStringLiteral("100%"));
+  EXPECT_EQ(page_.scanButton()->text(), QStringLiteral("扫描"));
+  EXPECT_TRUE(page_.treeView()->isEnabled());
+  EXPECT_EQ(Cell({}, 0, 1), QString());  // the volume's size is not known
 }
 
 TEST_F(CFolderViewTest, StopReturnsToIdleAtTheClick) {

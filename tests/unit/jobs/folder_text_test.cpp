@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "tests/fakes/scoped_locale.h"
 
 namespace kvx {
@@ -52,9 +54,18 @@ TEST(FolderTextTest, ShareStopsBelowTheWholeAndNeverDividesByZero) {
   EXPECT_EQ(FolderShare(123, 0), 0);
 }
 
-TEST(FolderTextTest, StatusLine) {
-  EXPECT_EQ(FolderStatusText(1536, 3, 2), "1.50 KB，3 个文件，2 个文件夹");
-  EXPECT_EQ(FolderStatusText(0, 0, 0), "0，0 个文件，0 个文件夹");
+TEST(FolderTextTest, StatusLineCountsTheFoldersItCouldNotRead) {
+  EXPECT_EQ(FolderStatusText(1536, 3, 2, 0), "1.50 KB，3 个文件，2 个文件夹");
+  EXPECT_EQ(FolderStatusText(0, 0, 0, 0), "0，0 个文件，0 个文件夹");
+  EXPECT_EQ(FolderStatusText(1536, 3, 2, 1), "1.50 KB，3 个文件，2 个文件夹，1 个文件夹无法读取");
+  EXPECT_EQ(FolderStatusText(0, 0, 0, 12), "0，0 个文件，0 个文件夹，12 个文件夹无法读取");
+}
+
+TEST(FolderTextTest, FailureSaysWhyTheWalkEndedEarly) {
+  EXPECT_EQ(FolderFailureText(EMFILE), "扫描未完成：打开的文件过多");
+  EXPECT_EQ(FolderFailureText(ENFILE), "扫描未完成：打开的文件过多");
+  EXPECT_EQ(FolderFailureText(ENOMEM), "扫描未完成：内存不足");
+  EXPECT_EQ(FolderFailureText(EIO), "扫描未完成：错误 5");
 }
 
 TEST(FolderTextTest, NamesThatAreNotValidTextStayVisible) {

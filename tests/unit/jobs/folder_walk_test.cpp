@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
+#include <functional>
 #include <map>
 
 #include "jobs/folder_report.h"
@@ -11,7 +14,8 @@ namespace kvx {
 namespace {
 
 // Folders by path ("/v" and below); a folder missing from the map cannot be
-// opened, one marked unreadable opens but cannot be listed.
+// opened (ENOENT), one marked unreadable opens but cannot be listed. Opens
+// beyond maxOpen handles fail with EMFILE, as the kernel's do.
 class FakeFolderReader : public FolderReader {
  public:
   struct Folder {
@@ -19,42 +23,80 @@ class FakeFolderReader : public FolderReader {
     std::vector<uint64_t> files;
     bool readable = true;
     uint64_t filesystem = 1;
+    std::vector<LinkedFile> linked = {};
+    int openError = 0;  // errno of every open
   };
+  static Folder Unopenable(int error) {
+    Folder folder;
+    folder.files = {9};
+    folder.openError = error;
+    return folder;
+  }
   std::map<std::string, Folder> tree;
+  // Where a test moved or replaced folders: the ".." of a path, the inode of a path.
+  std::map<std::string, std::string> parents;
+  std::map<std::string, uint64_t> inodes;
   std::vector<std::string> listed;  // the paths in the order they were listed
   std::function<void(const std::string&)> onList;
+  int maxOpen = INT_MAX;
   int openHandles = 0;
+  int peakHandles = 0;
 
   int OpenRoot(const std::string& path) override { return Open(path); }
   int OpenChild(int folder, const std::string& name) override {
-    return Open(paths_[folder] + "/" + name);
+    return Open(PathOf(folder) + "/" + name);
+  }
+  int OpenParent(int folder) override {
+    const std::string& path = PathOf(folder);
+    const auto moved = parents.find(path);
+    return Open(moved != parents.end() ? moved->second : path.substr(0, path.rfind('/')));
   }
   bool List(int folder, FolderListing& out) override {
-    const Folder& f = tree.at(paths_[folder]);
-    listed.push_back(paths_[folder]);
-    if (onList) onList(paths_[folder]);
+    const std::string path = PathOf(folder);
+    const Folder& f = tree.at(path);
+    listed.push_back(path);
+    if (onList) onList(path);
     if (!f.readable) return false;
     out.folders = f.folders;
     out.fileCount = static_cast<int32_t>(f.files.size());
     for (uint64_t size : f.files) out.fileBytes += size;
+    out.linkedFiles = f.linked;
     return true;
   }
-  uint64_t FilesystemOf(int folder) override { return tree.at(paths_[folder]).filesystem; }
-  void Close(int) override { --openHandles; }
+  FileId IdOf(int folder) override {
+    const std::string& path = PathOf(folder);
+    const auto changed = inodes.find(path);
+    const uint64_t rank = static_cast<uint64_t>(std::distance(tree.begin(), tree.find(path))) + 1;
+    return {tree.at(path).filesystem, changed != inodes.end() ? changed->second : rank};
+  }
+  void Close(int folder) override {
+    ASSERT_TRUE(folder >= 0 && static_cast<size_t>(folder) < open_.size() && open_[folder]);
+    open_[folder] = false;
+    --openHandles;
+  }
 
  private:
+  const std::string& PathOf(int folder) {
+    if (folder < 0 || static_cast<size_t>(folder) >= open_.size() || !open_[folder]) {
+      ADD_FAILURE() << "handle " << folder << " is not open";
+      static const std::string kNone = "/none";
+      return kNone;
+    }
+    return paths_[folder];
+  }
   int Open(const std::string& path) {
-    if (!tree.count(path)) return -1;
+    const auto folder = tree.find(path);
+    errno = openHandles >= maxOpen       ? EMFILE
+            : folder == tree.end()        ? ENOENT
+                                          : folder->second.openError;
+    if (errno != 0) return -1;
     paths_.push_back(path);
-    ++openHandles;
+    open_.push_back(true);
+    peakHandles = std::max(peakHandles, ++openHandles);
     return static_cast<int>(paths_.size() - 1);
   }
   std::vector<std::string> paths_;
-};
-
-struct Reports {
-  std::vector<int> details;
-  int completedReports = 0;
+  std::vector<bool> open_;
 };
 
 class FolderWalkTest : public ::testing::Test {
@@ -65,8 +107,8 @@ class FolderWalkTest : public ::testing::Test {
     job_.state = kStateRunning;
     job_.progress = [this](int code, int detail) {
       EXPECT_EQ(code, kFolderProgress);
-      if (job_.state == kStateCompleted) ++reports_.completedReports;
-      else reports_.details.push_back(detail);
+      if (job_.state == kStateCompleted || job_.state == kStateFailed) ++endReports_;
+      else details_.push_back(detail);
     };
     return FolderScanWorker(&job_);
   }
@@ -74,27 +116,32 @@ class FolderWalkTest : public ::testing::Test {
 
   FakeFolderReader reader_;
   FolderScanJob job_;
-  Reports reports_;
+  std::vector<int> details_;
+  int endReports_ = 0;
 };
 
-TEST_F(FolderWalkTest, TotalsCountsOrderAndReport) {
+TEST_F(FolderWalkTest, TotalsCountsOrderMarksAndReport) {
   reader_.tree = {
-      {"/v", {{"cache", "Boot", "apps", "Apps"}, {100}}},
+      {"/v", {{"cache", "Boot", "apps", "Apps", "mnt", "gone"}, {100}}},
       {"/v/apps", {{}, {1, 2}}},
       {"/v/Apps", {{"deep"}, {}}},
       {"/v/Apps/deep", {{}, {4096}}},
       {"/v/Boot", {{}, {}}},
-      {"/v/cache", {{}, {}, false}},  // contributes nothing
+      {"/v/cache", {{}, {}, false}},  // opens, cannot be listed
+      {"/v/gone", FakeFolderReader::Unopenable(EACCES)},
+      {"/v/mnt", FakeFolderReader::Unopenable(EXDEV)},  // became a mount point: left out, no mark
       {"/w", {{"x"}, {7}, true, 2}},
-      // "/w/x" missing: cannot be opened, shown with 0 bytes
+      // "/w/x" missing: removed since it was listed
   };
   EXPECT_EQ(Run({"/v", "/w"}), kStateCompleted);
-  EXPECT_EQ(reports_.details.back(), 0);  // bytes were found
-  EXPECT_EQ(reports_.completedReports, 1);
+  EXPECT_EQ(details_.back(), 0);  // bytes were found
+  EXPECT_EQ(endReports_, 1);
   EXPECT_EQ(reader_.openHandles, 0);
   EXPECT_EQ(job_.fileCount, 5);
-  EXPECT_EQ(job_.folderCount, 6);
+  EXPECT_EQ(job_.folderCount, 8);
   EXPECT_EQ(job_.totalBytes, 100u + 3 + 4096 + 7);
+  EXPECT_EQ(job_.unreadableFolders, 3);
+  EXPECT_EQ(FolderScanStatus(job_), "4.11 KB，5 个文件，8 个文件夹，3 个文件夹无法读取");
   EXPECT_EQ(Report(),
             "Korvex Pro: DISK 文件夹占用率\r\n\r\nSTATUS\r\n\r\n"
             "/v\t4.10 KB\r\n"
@@ -102,12 +149,29 @@ TEST_F(FolderWalkTest, TotalsCountsOrderAndReport) {
             " Apps\t4.00 KB\r\n"
             "  deep\t4.00 KB\r\n"
             " Boot\t0\r\n"
-            " cache\t0\r\n"
+            " cache\t无法读取\r\n"
+            " gone\t无法读取\r\n"
+            " mnt\t0\r\n"
             "/w\t7 字节\r\n"
-            " x\t0\r\n");
+            " x\t无法读取\r\n");
   const FolderNode& deep = job_.tree.children[0].children[1].children[0];
   EXPECT_EQ(deep.parent->parent, &job_.tree.children[0]);
   EXPECT_EQ(deep.parent->row, 1);
+}
+
+TEST_F(FolderWalkTest, AFileWithSeveralLinksCountsOncePerWalk) {
+  const LinkedFile twice{{1, 500}, 50}, thrice{{1, 501}, 70}, otherDisk{{2, 500}, 30};
+  reader_.tree = {
+      {"/v", {{"a", "b"}, {1}, true, 1, {twice}}},
+      {"/v/a", {{}, {}, true, 1, {twice, thrice, thrice}}},
+      {"/v/b", {{}, {}, true, 1, {otherDisk}}},  // same inode, another filesystem
+  };
+  EXPECT_EQ(Run({"/v"}), kStateCompleted);
+  EXPECT_EQ(job_.fileCount, 4);
+  EXPECT_EQ(job_.totalBytes, 1u + 50 + 70 + 30);
+  const FolderNode& volume = job_.tree.children[0];
+  EXPECT_EQ(volume.totalBytes, job_.totalBytes);
+  EXPECT_EQ(volume.children[0].totalBytes, 70u);  // where it was seen first
 }
 
 TEST_F(FolderWalkTest, EachFilesystemOnceAndNothingFoundIsReported) {
@@ -121,7 +185,8 @@ TEST_F(FolderWalkTest, EachFilesystemOnceAndNothingFoundIsReported) {
   ASSERT_EQ(job_.tree.children.size(), 3u);
   EXPECT_EQ(job_.tree.children[2].name, "/missing");
   EXPECT_TRUE(job_.tree.children[2].sizeKnown);
-  EXPECT_EQ(reports_.details.back(), 1);  // "no files found"
+  EXPECT_TRUE(job_.tree.children[2].unreadable);
+  EXPECT_EQ(details_.back(), 1);  // "no files found"
 }
 
 TEST_F(FolderWalkTest, AStopLeavesInterruptedFoldersWithoutSize) {
@@ -139,7 +204,7 @@ TEST_F(FolderWalkTest, AStopLeavesInterruptedFoldersWithoutSize) {
   EXPECT_EQ(Run({"/v", "/w"}), kStateStopRequested);
   EXPECT_EQ(reader_.listed, (std::vector<std::string>{"/v", "/v/a", "/v/b", "/v/b/b1"}));
   EXPECT_EQ(reader_.openHandles, 0);
-  EXPECT_EQ(reports_.completedReports, 0);
+  EXPECT_EQ(endReports_, 0);
   EXPECT_EQ(Report(),
             "Korvex Pro: DISK 文件夹占用率\r\n\r\nSTATUS\r\n\r\n"
             "/v\t\r\n"
@@ -148,6 +213,107 @@ TEST_F(FolderWalkTest, AStopLeavesInterruptedFoldersWithoutSize) {
             "  b1\t30 字节\r\n"
             "  b2\t\r\n"
             " c\t\r\n");
+}
+
+// A chain of kDepth folders "d" below "/v", each level also holding a leaf
+// folder "z" with a file of (level + 1) bytes, walked after the chain below.
+constexpr int kDepth = 400;
+
+std::string Level(int level) {
+  std::string path = "/v";
+  for (int i = 0; i < level; ++i) path += "/d";
+  return path;
+}
+
+void MakeChain(FakeFolderReader& reader) {
+  for (int level = 0; level <= kDepth; ++level) {
+    const std::string path = Level(level);
+    reader.tree[path].folders = level < kDepth ? std::vector<std::string>{"d", "z"}
+                                               : std::vector<std::string>{"z"};
+    reader.tree[path + "/z"].files = {static_cast<uint64_t>(level + 1)};
+  }
+}
+
+// The bytes below level, where every z up to the bottom was counted.
+uint64_t ChainBytes(int level) {
+  uint64_t bytes = 0;
+  for (int below = level; below <= kDepth; ++below) bytes += static_cast<uint64_t>(below + 1);
+  return bytes;
+}
+
+TEST_F(FolderWalkTest, AnyDepthUnderAnyDescriptorLimit) {
+  const struct {
+    const char* what;
+    int maxOpen;
+    int end;
+  } cases[] = {
+      {"no limit: still a bounded number held", INT_MAX, kStateCompleted},
+      {"few descriptors: released and opened again", 3, kStateCompleted},
+      {"root and one folder: cannot go deeper", 2, kStateFailed},
+      {"none at all", 0, kStateFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reader_ = FakeFolderReader{};
+    ResetFolderScan(job_);
+    endReports_ = 0;
+    MakeChain(reader_);
+    reader_.maxOpen = c.maxOpen;
+    EXPECT_EQ(Run({"/v"}), c.end);
+    EXPECT_EQ(job_.state.load(), c.end);
+    EXPECT_EQ(endReports_, 1);
+    EXPECT_EQ(reader_.openHandles, 0);
+    EXPECT_LE(reader_.peakHandles, 64);
+    EXPECT_EQ(job_.unreadableFolders, 0);
+    if (c.end == kStateFailed) {
+      EXPECT_EQ(job_.error, EMFILE);
+      for (const FolderNode& volume : job_.tree.children) {
+        EXPECT_FALSE(volume.sizeKnown);  // an undercount never looks whole
+      }
+      EXPECT_TRUE(FolderScanStatus(job_).ends_with("个文件夹，扫描未完成：打开的文件过多"))
+          << FolderScanStatus(job_);
+      continue;
+    }
+    EXPECT_EQ(job_.folderCount, 2 * kDepth + 1);
+    EXPECT_EQ(job_.fileCount, kDepth + 1);
+    EXPECT_EQ(job_.totalBytes, ChainBytes(0));
+    const FolderNode* node = &job_.tree.children.at(0);
+    for (int level = 0; level <= kDepth; ++level) {
+      ASSERT_TRUE(node->sizeKnown) << level;
+      ASSERT_EQ(node->totalBytes, ChainBytes(level)) << level;
+      if (level < kDepth) node = &node->children[0];
+    }
+  }
+}
+
+TEST_F(FolderWalkTest, AFolderMovedDuringTheWalkIsFoundAgainOrMarked) {
+  const std::string moved = Level(200), replaced = Level(100);
+  const struct {
+    const char* what;
+    std::function<void(FakeFolderReader&)> change;
+    int64_t unreadable;
+    uint64_t bytes;
+  } cases[] = {
+      {"its .. is another folder: reached by name from the root",
+       [&](FakeFolderReader& r) { r.parents[moved] = "/v/d/z"; }, 0, ChainBytes(0)},
+      {"a folder above it was replaced: its other sub-folder is marked",
+       [&](FakeFolderReader& r) { r.inodes[replaced] = 99999; }, 1, ChainBytes(0) - 101},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reader_ = FakeFolderReader{};
+    ResetFolderScan(job_);
+    MakeChain(reader_);
+    reader_.maxOpen = 4;
+    reader_.onList = [&](const std::string& path) {
+      if (path == Level(kDepth)) c.change(reader_);
+    };
+    EXPECT_EQ(Run({"/v"}), kStateCompleted);
+    EXPECT_EQ(reader_.openHandles, 0);
+    EXPECT_EQ(job_.unreadableFolders, c.unreadable);
+    EXPECT_EQ(job_.totalBytes, c.bytes);
+    EXPECT_EQ(job_.tree.children[0].totalBytes, c.bytes);
+  }
 }
 
 }  // namespace
