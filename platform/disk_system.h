@@ -32,13 +32,16 @@ class DiskSystem {
   // Opens a disk for reading and commands; nullptr on failure (errno kept).
   virtual std::shared_ptr<DiskHandle> OpenDisk(const std::string& path) = 0;
   // Opens a disk for one writing run, exclusively: refused while anything
-  // on it is mounted or held. nullptr on failure (errno kept).
+  // on it is mounted or held. Its first write asks DiskInUse again and,
+  // when the disk is in use by then, writes nothing: that write and every
+  // later one fail with EBUSY. nullptr on failure (errno kept).
   virtual std::shared_ptr<DiskHandle> OpenDiskForWriting(const std::string& path) = 0;
 
   // The volumes on a disk, in a stable order.
   virtual std::vector<VolumeInfo> Volumes(const std::string& diskPath) = 0;
-  // True when anything lives on the disk: a partition, a holder, any
-  // signature (filesystem, partition table, RAID, LVM, swap), a mount or swap.
+  // True when anything lives on the disk: a partition, a holder, a loop
+  // device over it, any signature (filesystem, partition table, RAID, LVM,
+  // swap), a mount or swap.
   virtual bool DiskInUse(const std::string& diskPath) = 0;
 
   // Total and available bytes of the filesystem mounted at root.

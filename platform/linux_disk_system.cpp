@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/block_device_names.h"
+#include "platform/guarded_writer.h"
 #include "platform/linux_disk_handle.h"
 #include "platform/volume_probe.h"
 
@@ -44,7 +45,12 @@ std::shared_ptr<DiskHandle> LinuxDiskSystem::OpenDisk(const std::string& path) {
 }
 
 std::shared_ptr<DiskHandle> LinuxDiskSystem::OpenDiskForWriting(const std::string& path) {
-  return OpenBlockDevice(path, true, &lastError_, sysfs_.root());
+  std::shared_ptr<DiskHandle> device = OpenBlockDevice(path, true, &lastError_, sysfs_.root());
+  if (!device) return nullptr;
+  // What was attached or mounted between the warning and the first write
+  // is seen there; the copy of this system outlives any page's use of it.
+  return std::make_shared<GuardedWriter>(
+      std::move(device), [system = *this, path]() mutable { return system.DiskInUse(path); });
 }
 
 std::vector<MountEntry> LinuxDiskSystem::Mounts() const {
@@ -129,15 +135,15 @@ std::vector<VolumeInfo> LinuxDiskSystem::ImageVolumes(const std::string& path,
 
 bool LinuxDiskSystem::DiskInUse(const std::string& diskPath) {
   struct stat st {};
-  // Whoever holds a loop device over an image writes to the image, and
-  // opening the file exclusively cannot tell.
-  if (stat(diskPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    return HasAnySignature(diskPath) || sysfs_.BacksLoopDevice(st.st_dev, st.st_ino);
-  }
+  const bool found = stat(diskPath.c_str(), &st) == 0;
+  // Whoever holds a loop device over an image or a disk writes to it, and
+  // the exclusive open cannot tell: a loop device is no holder.
+  if (found && S_ISREG(st.st_mode)) return HasAnySignature(diskPath) || sysfs_.BacksLoopDevice(st);
   // Whatever cannot be looked at counts as in use.
   SysfsBlockDevice disk;
   if (!sysfs_.Find(diskPath, disk)) return true;
   if (!sysfs_.Partitions(disk).empty() || !sysfs_.Holders({disk}).empty()) return true;
+  if (found && sysfs_.BacksLoopDevice(st)) return true;
   if (HasAnySignature(diskPath)) return true;
   // Without partitions or holders only the disk itself can be mounted or swapped on.
   const std::vector<MountEntry> mounts = Mounts();

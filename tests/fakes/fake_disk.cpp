@@ -36,6 +36,10 @@ int64_t FakeDisk::Move(void* in, const void* out, size_t length, bool write) {
   const Transfer t{position_, length, write};
   transfers_.push_back(t);
   if (onTransfer) onTransfer(t);
+  if (lostError_ != 0) {
+    lastError_ = lostError_;
+    return -1;
+  }
   if (Fails(write ? writeFailures_ : readFailures_, position_, length)) {
     lastError_ = EIO;
     return -1;
@@ -73,8 +77,8 @@ int64_t FakeDisk::Write(const void* buffer, size_t length) {
 
 bool FakeDisk::Flush() {
   flushes_.push_back(transfers_.size());
-  if (!failFlushes_) return true;
-  lastError_ = EIO;
+  if (!failFlushes_ && lostError_ == 0) return true;
+  lastError_ = lostError_ != 0 ? lostError_ : EIO;
   return false;
 }
 

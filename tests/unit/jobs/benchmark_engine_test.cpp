@@ -334,12 +334,13 @@ TEST_F(BenchmarkEngineTest, AccessAndBurstFailAndStop) {
     int code;
     bool failRead;  // else a stop after the third read
     int finalState;
+    int reads;  // the access phase then reads the sector before once more
   };
   const Case cases[] = {
-      {"access read error", AccessTimeWorker, kAccessTimePhase, true, kStateFailed},
-      {"access stop", AccessTimeWorker, kAccessTimePhase, false, kStateStopRequested},
-      {"burst read error", BurstRateWorker, kBurstRatePhase, true, kStateFailed},
-      {"burst stop", BurstRateWorker, kBurstRatePhase, false, kStateStopRequested},
+      {"access read error", AccessTimeWorker, kAccessTimePhase, true, kStateFailed, 4},
+      {"access stop", AccessTimeWorker, kAccessTimePhase, false, kStateStopRequested, 3},
+      {"burst read error", BurstRateWorker, kBurstRatePhase, true, kStateFailed, 3},
+      {"burst stop", BurstRateWorker, kBurstRatePhase, false, kStateStopRequested, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -360,7 +361,7 @@ TEST_F(BenchmarkEngineTest, AccessAndBurstFailAndStop) {
     ASSERT_FALSE(messages_.empty());
     EXPECT_EQ(c.code, messages_.back().code);
     EXPECT_EQ(c.finalState, messages_.back().state);
-    EXPECT_EQ(3, reads) << "no read after the failure or the stop";
+    EXPECT_EQ(c.reads, reads) << "no sample after the failure or the stop";
   }
 }
 

@@ -200,10 +200,11 @@ TEST_F(ErrorScanTest, StopIsAnsweredAfterTheNextRead) {
     const char* what;
     std::vector<uint64_t> bad;
     std::vector<int> lastCodes;  // the reports after block 99's
+    size_t lookBack;             // reads of a sector read before, after a failed read
   };
   const Case cases[] = {
-      {"good read", {}, {0}},
-      {"failed read", {100 * 300 + 3}, {kScanReadFailed, 0}},
+      {"good read", {}, {0}, 0},
+      {"failed read", {100 * 300 + 3}, {kScanReadFailed, 0}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,8 +225,8 @@ TEST_F(ErrorScanTest, StopIsAnsweredAfterTheNextRead) {
     EXPECT_EQ(c.lastCodes, after);
     EXPECT_EQ(kStateStopRequested, messages_.back().state);
     // Blocks 0-99 and one read of block 100.
-    ASSERT_EQ(100u * 3 + 1, disk_->transfers().size());
-    EXPECT_EQ(100 * 300 * 512, disk_->transfers().back().offset);
+    ASSERT_EQ(100u * 3 + 1 + c.lookBack, disk_->transfers().size());
+    EXPECT_EQ(100 * 300 * 512, disk_->transfers()[300].offset);
   }
 }
 
