@@ -63,7 +63,7 @@ int64_t FakeDisk::Move(void* in, const void* out, size_t length, bool write) {
     if (stored != 0) std::memcpy(content_.data() + at, out, stored);
   } else {
     if (stored != 0) std::memcpy(in, content_.data() + at, stored);
-    std::memset(static_cast<uint8_t*>(in) + stored, 0, n - stored);
+    if (fillSparse_) std::memset(static_cast<uint8_t*>(in) + stored, 0, n - stored);
   }
   position_ += static_cast<int64_t>(n);
   return static_cast<int64_t>(n);

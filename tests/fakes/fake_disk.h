@@ -43,6 +43,10 @@ class FakeDisk : public DiskHandle {
   // zeros and take in writes without keeping them, so a test can have a
   // disk of terabytes. Without it the disk ends with its content.
   void SetSparseSize(uint64_t sectors);
+  // Reads past the stored content leave the buffer as it was instead of
+  // zeroing it: a harness that never looks at the data moves gigabytes
+  // without the cost.
+  void SkipSparseFill() { fillSparse_ = false; }
 
   std::vector<uint8_t>& content() { return content_; }
   const std::vector<Transfer>& transfers() const { return transfers_; }
@@ -82,6 +86,7 @@ class FakeDisk : public DiskHandle {
   bool failFlushes_ = false;
   int lostError_ = 0;  // every transfer fails with it when set
   bool attached_ = true;
+  bool fillSparse_ = true;
   uint64_t size_ = 0;  // bytes, at least the content's
   size_t shortTransfer_ = 0;
   int64_t position_ = 0;
