@@ -384,7 +384,7 @@ TEST_F(BenchmarkEngineTest, SectorSizesOutside512To65536AreRefusedBeforeAnyBuffe
       messages_.clear();
       UseDisk(8, 512, uint64_t{1} << 20);
       context_->disk.bytesPerSector = sectorSize;
-      const size_t heapBefore = HeapInUse();
+      [[maybe_unused]] const size_t heapBefore = HeapInUse();
       EXPECT_EQ(0, w.worker(context_.get()));
       EXPECT_EQ(kStateFailed, context_->state.load());
       ASSERT_EQ(1u, messages_.size());
