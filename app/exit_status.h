@@ -7,7 +7,7 @@ enum ExitStatus : int {
   // The run completed and its log, if one was asked for, was written whole;
   // or the window was closed.
   kExitDone = 0,
-  // The run failed (a read error), its log could not be written, or the
+  // The run failed (a read error, the disk gone), its log could not be written, or the
   // start-up ended early (no disk, no such /DISK:).
   kExitFailed = 1,
   // The command line cannot be used: a malformed option, a --device path

@@ -6,8 +6,7 @@
 #include "disk/disk_device.h"
 #include "disk/stopwatch.h"
 #include "jobs/lcg_generator.h"
-#include "jobs/surface_common.h"  // RateKBps
-#include "platform/aligned_buffer.h"
+#include "jobs/surface_common.h"  // RateKBps, SectorBuffer, FinalStateOf
 
 namespace kvx {
 
@@ -52,12 +51,19 @@ uint64_t AccessPosition(int r, uint64_t capacity) {
   return draw * (capacity / kAccessDraws) + draw * (capacity % kAccessDraws) / kAccessDraws;
 }
 
-// Bytes moved by a read of count sectors at sector; 0 when nothing was
-// read there (a failure, or the sector lies past the disk's end).
+// Bytes moved by a read of count sectors at sector: -1 when the seek or
+// the read failed, 0 when nothing was read (the sector lies past the end).
 int64_t ReadAt(DiskHandle* disk, uint64_t sector, int32_t count, int32_t sectorSize,
                void* buffer) {
-  if (count <= 0 || !SeekSector(disk, sector, sectorSize)) return 0;
-  return std::max<int64_t>(ReadSectorsMoved(disk, count, sectorSize, buffer), 0);
+  if (count <= 0) return 0;
+  if (!SeekSector(disk, sector, sectorSize)) return -1;
+  return ReadSectorsMoved(disk, count, sectorSize, buffer);
+}
+
+// The state a phase ends in after a transfer that moved nothing: a call
+// that failed on a disk gone or in use says so, anything else fails.
+int FailedState(DiskHandle* disk, int64_t moved, int32_t sectorSize, uint64_t goodSector) {
+  return moved < 0 ? FinalStateOf(ClassifyFailure(disk, sectorSize, goodSector)) : kStateFailed;
 }
 
 }  // namespace
@@ -67,7 +73,7 @@ int TransferRateWorker(BenchmarkContext* context) {
   const int32_t sectorSize = static_cast<int32_t>(context->disk.bytesPerSector);
   const int32_t blockSize = context->blockSize;
   const uint64_t sectorCount = context->disk.sectorCount;
-  AlignedBuffer buffer(static_cast<size_t>(blockSize) * static_cast<size_t>(sectorSize));
+  AlignedBuffer buffer = SectorBuffer(context->disk.bytesPerSector, static_cast<size_t>(blockSize));
   if (!buffer.valid()) {
     context->state = kStateFailed;
     Send(context, kTransferRatePhase, 1);
@@ -80,8 +86,14 @@ int TransferRateWorker(BenchmarkContext* context) {
 
   context->state = kStateRunning;
   context->rateCount = 0;
-  ReadSectorsAt(disk, 0, 1, sectorSize, buffer.data());
+  uint64_t goodSector = ReadSectorsAt(disk, 0, 1, sectorSize, buffer.data()) ? 0 : kNoGoodSector;
   if (writing) std::memset(buffer.data(), 0, buffer.size());
+  // The writing handle's last look at the disk, before any sample is timed.
+  if (writing && disk && !disk->ReadyToWrite()) {
+    buffer.reset();
+    EndPhase(context, kTransferRatePhase, kStateWriteRefused);
+    return 0;
+  }
   StopwatchInit();
 
   for (int i = 0; i < kRateSamples; ++i) {
@@ -109,7 +121,7 @@ int TransferRateWorker(BenchmarkContext* context) {
                         : ReadSectorsMoved(disk, count, sectorSize, buffer.data());
       if (moved <= 0) {
         buffer.reset();
-        EndPhase(context, kTransferRatePhase, kStateFailed);
+        EndPhase(context, kTransferRatePhase, FailedState(disk, moved, sectorSize, goodSector));
         return 0;
       }
       if (StopRequested(context)) {
@@ -119,6 +131,7 @@ int TransferRateWorker(BenchmarkContext* context) {
       }
       elapsed = StopwatchElapsed();
       bytes += moved;
+      goodSector = sector;
       sector += static_cast<uint64_t>(count);
       ++blocks;
     } while (blocks < blocksPerSample && elapsed < context->testTime);
@@ -141,7 +154,7 @@ int AccessTimeWorker(BenchmarkContext* context) {
   context->state = kStateRunning;
   context->accessCount = 0;
   StopwatchInit();
-  AlignedBuffer sector(static_cast<size_t>(sectorSize));
+  AlignedBuffer sector = SectorBuffer(context->disk.bytesPerSector, 1);
   if (!sector.valid()) {
     EndPhase(context, kAccessTimePhase, kStateFailed);
     return 0;
@@ -151,7 +164,7 @@ int AccessTimeWorker(BenchmarkContext* context) {
   std::array<uint64_t, kAccessSamples> positions;
   for (uint64_t& position : positions) position = AccessPosition(generator.Next(), capacity);
 
-  ReadSectorsAt(disk, 0, 1, sectorSize, sector.data());
+  uint64_t goodSector = ReadSectorsAt(disk, 0, 1, sectorSize, sector.data()) ? 0 : kNoGoodSector;
   StopwatchStart();
 
   uint64_t previous = 0;
@@ -166,10 +179,14 @@ int AccessTimeWorker(BenchmarkContext* context) {
 
     // An empty disk has no sector to go to.
     const int32_t count = position < capacity ? 1 : 0;
-    if (ReadAt(disk, position, count, sectorSize, sector.data()) == 0) {
-      EndPhase(context, kAccessTimePhase, kStateFailed);
+    const int64_t moved = ReadAt(disk, position, count, sectorSize, sector.data());
+    if (moved <= 0) {
+      // Only another sector that read fine tells a lost disk from a bad sector.
+      const uint64_t other = goodSector == position ? kNoGoodSector : goodSector;
+      EndPhase(context, kAccessTimePhase, FailedState(disk, moved, sectorSize, other));
       return 0;
     }
+    goodSector = position;
     if (StopRequested(context)) {
       Send(context, kAccessTimePhase, 0);
       return 0;
@@ -193,7 +210,9 @@ int BurstRateWorker(BenchmarkContext* context) {
 
   context->state = kStateRunning;
   StopwatchInit();
-  AlignedBuffer buffer(kBurstBytes);
+  // A sector size the other phases refuse is refused here too.
+  AlignedBuffer buffer =
+      SupportedSectorSize(context->disk.bytesPerSector) ? AlignedBuffer(kBurstBytes) : AlignedBuffer();
   if (!buffer.valid()) {
     EndPhase(context, kBurstRatePhase, kStateFailed);
     return 0;
@@ -203,8 +222,10 @@ int BurstRateWorker(BenchmarkContext* context) {
   for (int i = 0; i < kBurstReads; ++i) {
     if (i == kBurstUntimedReads) StopwatchStart();
     const int64_t moved = ReadAt(disk, 0, count, unit, buffer.data());
-    if (moved == 0) {
-      EndPhase(context, kBurstRatePhase, kStateFailed);
+    if (moved <= 0) {
+      // Every read is of sector 0, so no other sector can tell a lost disk
+      // from a bad sector there.
+      EndPhase(context, kBurstRatePhase, FailedState(disk, moved, unit, kNoGoodSector));
       return 0;
     }
     if (StopRequested(context)) {

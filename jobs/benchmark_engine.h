@@ -13,7 +13,9 @@ namespace kvx {
 // the phase completed, 0 when it was stopped or failed. No transfer asks
 // past the disk's end, rates count the bytes really moved, and a transfer
 // that moves nothing fails the phase (BenchmarkRefusal tells beforehand
-// whether the disk is large enough).
+// whether the disk is large enough): in kStateDiskGone or
+// kStateWriteRefused when ClassifyFailure says why, else kStateFailed. A
+// sector size the engines do not take fails before anything is allocated.
 int TransferRateWorker(BenchmarkContext* context);
 int AccessTimeWorker(BenchmarkContext* context);
 int BurstRateWorker(BenchmarkContext* context);

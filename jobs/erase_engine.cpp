@@ -6,10 +6,10 @@
 
 #include "disk/disk_device.h"
 #include "disk/stopwatch.h"
+#include "disk/transfer_failure.h"
 #include "jobs/block_partition.h"
 #include "jobs/erase_pattern.h"
 #include "jobs/lcg_generator.h"
-#include "platform/aligned_buffer.h"
 
 namespace kvx {
 
@@ -39,21 +39,39 @@ bool Report(EraseJob* job, int state, int code) {
   return true;
 }
 
-// What the worker works on, taken from the job once.
+// What the worker works on, taken from the job once, and what it learns
+// of the disk on the way.
 struct EraseDisk {
   DiskHandle* handle = nullptr;
   int32_t sectorSize = 0;
   size_t chunkBytes = 0;
   BlockLayout layout;
+  uint64_t goodSector = kNoGoodSector;  // start of the last chunk moved whole
+  TransferFailure failure = TransferFailure::kSectors;  // of the last failed call
 };
 
-// Whether a transfer of count sectors moved every byte; a write that moved
-// fewer left the rest unwritten.
-bool Whole(int64_t moved, int32_t count, int32_t sectorSize) {
-  return moved == int64_t{count} * sectorSize;
+// What one transfer did: moved every byte, fewer (a write that left the
+// rest unwritten, a read-back that differs), or the call failed.
+enum class Moved { kWhole, kPart, kFailed };
+
+Moved Outcome(int64_t moved, int32_t count, int32_t sectorSize) {
+  if (moved < 0) return Moved::kFailed;
+  return moved == int64_t{count} * sectorSize ? Moved::kWhole : Moved::kPart;
 }
 
-enum class BlockOutcome { kDone, kFailed, kStopped };
+enum class BlockOutcome { kDone, kFailed, kStopped, kDiskLost };
+
+// A failed call on the disk: a failed block, or a disk gone or in use.
+BlockOutcome FailedCall(EraseDisk& disk) {
+  disk.failure = ClassifyFailure(disk.handle, disk.sectorSize, disk.goodSector);
+  return disk.failure == TransferFailure::kSectors ? BlockOutcome::kFailed : BlockOutcome::kDiskLost;
+}
+
+// Ends the run on a disk gone or in use, unless a stop came first. False.
+bool EndOnLostDisk(EraseJob* job, const EraseDisk& disk) {
+  if (Enter(job, FinalStateOf(disk.failure))) Send(job, 0, 0);
+  return false;
+}
 
 // Runs block i through transfer(count) in chunks of kChunkSectors, the
 // last one taking what is left, polling for a stop after each; the first
@@ -61,36 +79,35 @@ enum class BlockOutcome { kDone, kFailed, kStopped };
 // transfer before the current one moved all it was asked to, so the file
 // pointer stands at the chunk.
 template <typename Transfer>
-BlockOutcome RunBlock(EraseJob* job, const EraseDisk& disk, int32_t i, Transfer transfer) {
+BlockOutcome RunBlock(EraseJob* job, EraseDisk& disk, int32_t i, Transfer transfer) {
   const uint64_t start = BlockStart(disk.layout, i);
   const uint64_t end = start + BlockLength(disk.layout, i);
   job->position = start;
   StopwatchStart();
   if (!SeekSector(disk.handle, start, disk.sectorSize)) {
     job->speedKBps = 0;
-    return BlockOutcome::kFailed;
+    return FailedCall(disk);
   }
-  BlockOutcome outcome = BlockOutcome::kDone;
+  Moved moved = Moved::kWhole;
   while (job->position < end) {
     const auto count = static_cast<int32_t>(std::min<uint64_t>(end - job->position, kChunkSectors));
-    const bool ok = transfer(count);
+    moved = transfer(count);
     if (job->state.load() == kEraseStopped) return BlockOutcome::kStopped;
-    if (!ok) {
-      outcome = BlockOutcome::kFailed;
-      break;
-    }
+    if (moved != Moved::kWhole) break;
+    disk.goodSector = job->position;
     job->position += static_cast<uint64_t>(count);
   }
   job->speedKBps = RateKBps((job->position - start) * static_cast<uint64_t>(disk.sectorSize),
                              StopwatchElapsed());
-  return outcome;
+  if (moved == Moved::kFailed) return FailedCall(disk);
+  return moved == Moved::kWhole ? BlockOutcome::kDone : BlockOutcome::kFailed;
 }
 
 // Every block through transfer in state, each reported with 1 when it
-// failed; failures are counted in *failures. Whether the run goes on.
+// failed; failures are counted in *failures. A disk gone or in use ends
+// the run instead. Whether the run goes on.
 template <typename Transfer>
-bool RunBlocks(EraseJob* job, const EraseDisk& disk, int state, int32_t* failures,
-               Transfer transfer) {
+bool RunBlocks(EraseJob* job, EraseDisk& disk, int state, int32_t* failures, Transfer transfer) {
   if (!Enter(job, state)) return false;
   for (int32_t i = 0; i < disk.layout.blockCount; ++i) {
     const BlockOutcome outcome = RunBlock(job, disk, i, transfer);
@@ -98,6 +115,7 @@ bool RunBlocks(EraseJob* job, const EraseDisk& disk, int state, int32_t* failure
       Send(job, 0, 0);
       return false;
     }
+    if (outcome == BlockOutcome::kDiskLost) return EndOnLostDisk(job, disk);
     if (outcome == BlockOutcome::kFailed) ++*failures;
     Send(job, i, outcome == BlockOutcome::kFailed ? 1 : 0);
   }
@@ -106,32 +124,39 @@ bool RunBlocks(EraseJob* job, const EraseDisk& disk, int state, int32_t* failure
 
 // One pass from the pattern buffer, flushed before it is reported done.
 // Whether the run goes on.
-bool WritePass(EraseJob* job, const EraseDisk& disk, int32_t pass, const uint8_t* pattern) {
+bool WritePass(EraseJob* job, EraseDisk& disk, int32_t pass, const uint8_t* pattern) {
   job->currentPass = pass;
   job->position = 0;
   StopwatchInit();
   if (!Report(job, kErasePassStarting, pass)) return false;
   auto write = [&](int32_t count) {
-    return Whole(WriteSectorsMoved(disk.handle, count, disk.sectorSize, pattern), count,
-                 disk.sectorSize);
+    return Outcome(WriteSectorsMoved(disk.handle, count, disk.sectorSize, pattern), count,
+                   disk.sectorSize);
   };
   if (!RunBlocks(job, disk, kEraseWriting, &job->errorCount, write)) return false;
   // Data the device may still lose from a cache are not erased: a failed
   // flush is an error of this pass.
-  if (!disk.handle->Flush()) ++job->errorCount;
+  if (!disk.handle->Flush()) {
+    if (FailedCall(disk) == BlockOutcome::kDiskLost) return EndOnLostDisk(job, disk);
+    ++job->errorCount;
+  }
   return Report(job, kErasePassFinished, 0);
 }
 
 // Reads every block back and compares it with the last pass's pattern; a
 // block that differs or cannot be read is counted. Whether the run goes on.
-bool VerifyPass(EraseJob* job, const EraseDisk& disk, const uint8_t* pattern, uint8_t* readBuffer) {
+bool VerifyPass(EraseJob* job, EraseDisk& disk, const uint8_t* pattern, uint8_t* readBuffer) {
   job->position = 0;
   StopwatchInit();
   if (!Report(job, kEraseVerifyStarting, 0)) return false;
   auto readBack = [&](int32_t count) {
-    return Whole(ReadSectorsMoved(disk.handle, count, disk.sectorSize, readBuffer), count,
-                 disk.sectorSize) &&
-           std::memcmp(readBuffer, pattern, static_cast<size_t>(count) * disk.sectorSize) == 0;
+    const Moved moved =
+        Outcome(ReadSectorsMoved(disk.handle, count, disk.sectorSize, readBuffer), count,
+                disk.sectorSize);
+    if (moved != Moved::kWhole) return moved;
+    const bool same =
+        std::memcmp(readBuffer, pattern, static_cast<size_t>(count) * disk.sectorSize) == 0;
+    return same ? Moved::kWhole : Moved::kPart;
   };
   return RunBlocks(job, disk, kEraseVerifying, &job->verifyErrorCount, readBack);
 }
@@ -155,14 +180,19 @@ int EraseWorker(EraseJob* job) {
   AlignedBuffer pattern;
   AlignedBuffer readBuffer;
   if (Runnable(*job, disk)) {
-    pattern = AlignedBuffer(disk.chunkBytes);
-    if (job->verify) readBuffer = AlignedBuffer(disk.chunkBytes);
+    pattern = SectorBuffer(job->drive->bytesPerSector, kChunkSectors);
+    if (job->verify) readBuffer = SectorBuffer(job->drive->bytesPerSector, kChunkSectors);
   }
   if (!pattern.valid() || (job->verify && !readBuffer.valid())) {
     if (Enter(job, kEraseNotStarted)) Send(job, 0, 0);
     return 0;
   }
 
+  // The writing handle's last look at the disk, before any block is timed.
+  if (!disk.handle->ReadyToWrite()) {
+    if (Enter(job, kEraseRefused)) Send(job, 0, 0);
+    return 0;
+  }
   // One generator for the whole run, started afresh in every worker, so
   // that a run repeats exactly.
   LcgGenerator random;

@@ -19,6 +19,8 @@ constexpr int kEraseWriting = 1;           // (block, 1 failed / 0 written)
 constexpr int kEraseStopped = kStateStopRequested;  // asked by the page; (0, 0) is the answer
 constexpr int kEraseFinished = kStateCompleted;     // (0, 0), the run's last report
 constexpr int kEraseNotStarted = kStateFailed;      // (0, 0): no disk or no buffer
+constexpr int kEraseDiskGone = kStateDiskGone;      // (0, 0): the disk went away
+constexpr int kEraseRefused = kStateWriteRefused;   // (0, 0): in use at the first write
 constexpr int kErasePassFinished = 6;      // (0, 0), the pass's data on the device
 constexpr int kEraseVerifyStarting = 7;    // (0, 0)
 constexpr int kEraseVerifying = 8;         // (block, 1 differs or unreadable / 0 matches)
@@ -49,8 +51,11 @@ struct EraseJob {
 // Writes passes firstPass to lastPass of the method over every block of
 // job->drive, each pass flushed to the device before it is reported done,
 // then reads every block back when job->verify is set. A write counts only
-// when it moved every byte asked for. Returns 1 when the run finished
-// (state kEraseFinished), 0 when it was stopped or could not start.
+// when it moved every byte asked for. A failed call on a disk that is gone
+// or in use (ClassifyFailure) is no failed block: it ends the run in
+// kEraseDiskGone or kEraseRefused. Returns 1 when the run finished (state
+// kEraseFinished), 0 when it was stopped, ended so, or could not start (a
+// sector size the engines do not take among the reasons).
 int EraseWorker(EraseJob* job);
 
 }  // namespace kvx

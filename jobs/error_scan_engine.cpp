@@ -5,7 +5,7 @@
 
 #include "disk/disk_device.h"
 #include "disk/stopwatch.h"
-#include "platform/aligned_buffer.h"
+#include "disk/transfer_failure.h"
 
 namespace kvx {
 
@@ -31,17 +31,25 @@ class SectorReader {
  public:
   SectorReader(DiskHandle* disk, int32_t sectorSize) : disk_(disk), sectorSize_(sectorSize) {}
 
-  // Whether all count sectors at sector were read: a read that moved
-  // fewer bytes than asked stopped at a sector it could not read.
-  bool ReadWhole(uint64_t sector, int32_t count, void* buffer) {
+  enum class Outcome { kWhole, kShort, kFailed };
+
+  // Whether all count sectors at sector were read (kWhole), a read moved
+  // fewer bytes than asked, stopping at a sector it could not read
+  // (kShort), or the seek or read failed (kFailed, errno in the handle).
+  Outcome Read(uint64_t sector, int32_t count, void* buffer) {
     const bool positioned = standsAt_ == sector;
     standsAt_ = kUnknown;
-    if (!positioned && !SeekSector(disk_, sector, sectorSize_)) return false;
-    if (ReadSectorsMoved(disk_, count, sectorSize_, buffer) != int64_t{count} * sectorSize_)
-      return false;
+    if (!positioned && !SeekSector(disk_, sector, sectorSize_)) return Outcome::kFailed;
+    const int64_t moved = ReadSectorsMoved(disk_, count, sectorSize_, buffer);
+    if (moved < 0) return Outcome::kFailed;
+    if (moved != int64_t{count} * sectorSize_) return Outcome::kShort;
+    goodSector_ = sector;
     standsAt_ = sector + static_cast<uint64_t>(count);
-    return true;
+    return Outcome::kWhole;
   }
+
+  // The first sector of the last whole read, or kNoGoodSector.
+  uint64_t goodSector() const { return goodSector_; }
 
  private:
   DiskHandle* disk_;
@@ -50,6 +58,7 @@ class SectorReader {
   // as the pointer is after a failed read.
   static constexpr uint64_t kUnknown = std::numeric_limits<uint64_t>::max();
   uint64_t standsAt_ = kUnknown;
+  uint64_t goodSector_ = kNoGoodSector;
 };
 
 }  // namespace
@@ -69,7 +78,7 @@ int ErrorScanWorker(ErrorScanJob* job) {
     EndScan(job, kStateFailed);
     return 0;
   }
-  AlignedBuffer buffer(static_cast<size_t>(kChunkSectors) * static_cast<size_t>(sectorSize));
+  AlignedBuffer buffer = SectorBuffer(drive->bytesPerSector, kChunkSectors);
   if (!buffer.valid()) {
     EndScan(job, kStateFailed);
     return 0;
@@ -89,14 +98,24 @@ int ErrorScanWorker(ErrorScanJob* job) {
     job->position = start;
     bool damaged = false;
     uint64_t sectorsRead = 0;
+    double elapsed = -1;  // taken at a failed read, before any look at why
     StopwatchStart();
     for (uint64_t k = 0; k < reads; ++k) {
       // No read leaves its block (the quick ones neither), so a block is
       // damaged only by a sector it holds and no read passes the disk's end.
       const int32_t count = static_cast<int32_t>(
           std::min<uint64_t>(start + length - job->position, kChunkSectors));
-      const bool ok = reader.ReadWhole(job->position, count, buffer.data());
+      const SectorReader::Outcome outcome = reader.Read(job->position, count, buffer.data());
+      const bool ok = outcome == SectorReader::Outcome::kWhole;
       if (!ok) {
+        elapsed = StopwatchElapsed();
+        // A disk that went away has no damaged blocks to show; the scan ends.
+        if (outcome == SectorReader::Outcome::kFailed &&
+            ClassifyFailure(disk, sectorSize, reader.goodSector()) == TransferFailure::kDiskGone) {
+          buffer.reset();
+          EndScan(job, kStateDiskGone);
+          return 0;
+        }
         Send(job, kScanReadFailed, 0);
         ++job->damagedCount;
         damaged = true;
@@ -110,7 +129,8 @@ int ErrorScanWorker(ErrorScanJob* job) {
       sectorsRead += static_cast<uint64_t>(count);
       job->position += job->quick ? half : static_cast<uint64_t>(count);
     }
-    job->speedKBps = RateKBps(sectorsRead * static_cast<uint64_t>(sectorSize), StopwatchElapsed());
+    if (elapsed < 0) elapsed = StopwatchElapsed();
+    job->speedKBps = RateKBps(sectorsRead * static_cast<uint64_t>(sectorSize), elapsed);
     Send(job, i, damaged ? 1 : 0);
   }
 

@@ -34,9 +34,11 @@ struct ErrorScanJob {
 // Reads every block of job->drive and reports each failed read and each
 // block; a read counts only when it moved every byte asked for. The page
 // sets `state` to kStateRunning first. Returns 1 when the scan passed the
-// last sector (state kStateCompleted), 0 when it was stopped or could not
-// start (no disk, no block, no buffer: kStateFailed). The last report
-// (0, 0) comes with the final state set.
+// last sector (state kStateCompleted), 0 when it was stopped, could not
+// start (no disk, no block, a sector size the engines do not take, no
+// buffer: kStateFailed) or met a disk that went away (kStateDiskGone,
+// ClassifyFailure; that read is no failed read). The last report (0, 0)
+// comes with the final state set.
 int ErrorScanWorker(ErrorScanJob* job);
 
 }  // namespace kvx

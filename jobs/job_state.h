@@ -10,5 +10,11 @@ constexpr int kStateRunning = 1;
 constexpr int kStateStopRequested = 2;
 constexpr int kStateCompleted = 3;
 constexpr int kStateFailed = 4;
+// The run ended because its disk went away: nothing it measured after
+// that would be true of the disk.
+constexpr int kStateDiskGone = 5;
+// The run ended at its first write, which found the disk in use and
+// wrote nothing.
+constexpr int kStateWriteRefused = 9;
 
 }  // namespace kvx

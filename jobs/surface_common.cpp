@@ -2,7 +2,30 @@
 
 #include <limits>
 
+#include "jobs/job_state.h"
+
 namespace kvx {
+
+bool SupportedSectorSize(uint32_t bytesPerSector) {
+  return bytesPerSector >= kMinSectorBytes && bytesPerSector <= kMaxSectorBytes;
+}
+
+AlignedBuffer SectorBuffer(uint32_t bytesPerSector, size_t sectors) {
+  if (!SupportedSectorSize(bytesPerSector)) return {};
+  return AlignedBuffer(sectors * bytesPerSector);
+}
+
+int FinalStateOf(TransferFailure failure) {
+  switch (failure) {
+    case TransferFailure::kDiskGone:
+      return kStateDiskGone;
+    case TransferFailure::kDiskInUse:
+      return kStateWriteRefused;
+    case TransferFailure::kSectors:
+      break;
+  }
+  return kStateFailed;
+}
 
 int32_t RateKBps(double bytes, double seconds) {
   const double rate = bytes / 1024.0 / seconds;

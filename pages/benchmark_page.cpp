@@ -31,6 +31,14 @@ constexpr ColorRef kLabelBackground = Rgb(0, 0, 0);
 const QString kStartText = QStringLiteral("开始");
 const QString kStopText = QStringLiteral("停止");
 const QString kReadErrorText = QStringLiteral("读取错误！ \n测试中止。");
+const QString kDiskGoneText = QStringLiteral("磁盘已不可访问（已移除或断开），测试中止。");
+const QString kDiskInUseText = QStringLiteral("磁盘正在使用中，测试中止。未写入任何数据。");
+
+// The message of a phase that ended in a failed state.
+QString FailureText(int state) {
+  if (state == kStateDiskGone) return kDiskGoneText;
+  return state == kStateWriteRefused ? kDiskInUseText : kReadErrorText;
+}
 
 }  // namespace
 
@@ -227,7 +235,8 @@ void CBenchmark::Finish() {
 }
 
 void CBenchmark::OnProgress(int code, int) {
-  switch (run_.state.load()) {
+  const int state = run_.state.load();
+  switch (state) {
     case kStateRunning:
       if (code == kTransferRatePhase) {
         OnRateSample();
@@ -244,8 +253,10 @@ void CBenchmark::OnProgress(int code, int) {
       if (!StartNextPhase()) Finish();
       break;
     case kStateFailed:
+    case kStateDiskGone:
+    case kStateWriteRefused:
       runFailed_ = true;
-      ShowError(this, kReadErrorText);
+      ShowError(this, FailureText(state));
       Finish();
       break;
     default:

@@ -78,6 +78,8 @@ const QString kStartText = QStringLiteral("开始");
 const QString kStopText = QStringLiteral("停止");
 const QString kEmptyDiskText = QStringLiteral("磁盘为空，无法删除！");
 const QString kNotStartedText = QStringLiteral("无法分配删除缓冲区，删除未开始！");
+const QString kDiskGoneText = QStringLiteral("磁盘已不可访问（已移除或断开），删除中止。");
+const QString kDiskInUseText = QStringLiteral("磁盘正在使用中，删除中止。未写入任何数据。");
 
 // The log icon of that index; the one past the pictures is empty, so
 // that its row's text still lines up with the others.
@@ -338,6 +340,15 @@ void CDestroyer::OnProgress(int code, int detail) {
       ShowError(this, kNotStartedText);
       EndRun();
       break;
+    case kEraseDiskGone:
+    case kEraseRefused: {
+      // The log keeps why the run ended, for the report.
+      const QString text = job_.state.load() == kEraseDiskGone ? kDiskGoneText : kDiskInUseText;
+      AddLogRow(text.toStdString(), kLogError);
+      ShowError(this, text);
+      EndRun();
+      break;
+    }
     default:
       break;
   }

@@ -57,6 +57,7 @@ constexpr int kPositionColumnWidth = 200;
 const QString kStartText = QStringLiteral("开始");
 const QString kStopText = QStringLiteral("停止");
 const QString kNotStartedText = QStringLiteral("无法分配扫描缓冲区，扫描未开始！");
+const QString kDiskGoneText = QStringLiteral("磁盘已不可访问（已移除或断开），扫描中止。");
 
 }  // namespace
 
@@ -205,7 +206,8 @@ void CErrorScan::EndRun() {
 }
 
 void CErrorScan::OnProgress(int code, int detail) {
-  switch (job_.state.load()) {
+  const int state = job_.state.load();
+  switch (state) {
     case kStateRunning:
       if (code == kScanReadFailed)
         AddFailedRead();
@@ -216,8 +218,9 @@ void CErrorScan::OnProgress(int code, int detail) {
       EndRun();
       break;
     case kStateFailed:
+    case kStateDiskGone:
       runFailed_ = true;
-      ShowError(this, kNotStartedText);
+      ShowError(this, state == kStateDiskGone ? kDiskGoneText : kNotStartedText);
       EndRun();
       break;
     default:

@@ -53,6 +53,11 @@ class DiskHandle {
   // read()/write() at the current offset: bytes moved, or -1.
   virtual int64_t Read(void* buffer, size_t length) = 0;
   virtual int64_t Write(const void* buffer, size_t length) = 0;
+  // Whether writes may begin: a writing handle asks once whether the disk
+  // is in use by now and, if it is, refuses this and every write (EBUSY in
+  // LastError). Its first Write asks by itself; a caller that times its
+  // writes asks before the clock runs.
+  virtual bool ReadyToWrite() { return true; }
   // fdatasync(): whether every write so far has reached the device (false if it cannot tell).
   virtual bool Flush() { return false; }
 
@@ -69,6 +74,10 @@ class DiskHandle {
 
   // The device's identity and size without commands; false if unknown.
   virtual bool QueryProperties(DeviceProperties& out) = 0;
+
+  // Whether the device is still attached to the system (a block device
+  // still listed in sysfs); true when the handle cannot tell.
+  virtual bool Attached() { return true; }
 
   // errno of the last failed call.
   virtual int LastError() const = 0;

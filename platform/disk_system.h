@@ -35,8 +35,10 @@ class DiskSystem {
   virtual std::shared_ptr<DiskHandle> OpenDisk(const std::string& path) = 0;
   // Opens a disk for one writing run, exclusively: refused while anything
   // on it is mounted or held, or while another Korvex process runs a test
-  // on it (the run lock, held exclusively as long as the handle). nullptr
-  // on failure (errno kept).
+  // on it (the run lock, held exclusively as long as the handle). Its
+  // first write asks DiskInUse again and, when the disk is in use by then,
+  // writes nothing: that write and every later one fail with EBUSY.
+  // nullptr on failure (errno kept).
   virtual std::shared_ptr<DiskHandle> OpenDiskForWriting(const std::string& path) = 0;
   // Who kept the last failed OpenDiskForWriting from the disk through the
   // run lock; empty when it failed for another reason.
@@ -48,8 +50,9 @@ class DiskSystem {
 
   // The volumes on a disk, in a stable order.
   virtual std::vector<VolumeInfo> Volumes(const std::string& diskPath) = 0;
-  // True when anything lives on the disk: a partition, a holder, any
-  // signature (filesystem, partition table, RAID, LVM, swap), a mount or swap.
+  // True when anything lives on the disk: a partition, a holder, a loop
+  // device over it, any signature (filesystem, partition table, RAID, LVM,
+  // swap), a mount or swap.
   virtual bool DiskInUse(const std::string& diskPath) = 0;
 
   // Total and available bytes of the filesystem mounted at root.

@@ -164,6 +164,13 @@ bool LinuxDiskHandle::QueryProperties(DeviceProperties& out) {
   return true;
 }
 
+bool LinuxDiskHandle::Attached() {
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) return Fail();
+  SysfsBlockDevice device;
+  return !S_ISBLK(st.st_mode) || SysfsBlockTree(sysRoot_).FindByNumber(st.st_rdev, device);
+}
+
 std::shared_ptr<DiskHandle> OpenBlockDevice(const std::string& path, bool forWriting, int* error,
                                             const std::string& sysRoot) {
   const int flags = (forWriting ? O_RDWR | O_EXCL : O_RDONLY) | O_CLOEXEC;

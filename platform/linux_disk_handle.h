@@ -26,6 +26,9 @@ class LinuxDiskHandle : public DiskHandle {
   bool ScsiCommand(ScsiRequest& request) override;
   bool NvmeAdmin(NvmeAdminRead command, void* data, size_t length) override;
   bool QueryProperties(DeviceProperties& out) override;
+  // A block device while sysfs lists its number; a file while it can be
+  // looked at (a FUSE file whose server exited cannot).
+  bool Attached() override;
   int LastError() const override { return lastError_; }
 
  private:

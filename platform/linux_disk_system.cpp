@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/block_device_names.h"
+#include "platform/guarded_writer.h"
 #include "platform/linux_disk_handle.h"
 #include "platform/volume_probe.h"
 
@@ -55,7 +56,13 @@ std::shared_ptr<DiskHandle> LinuxDiskSystem::OpenDiskForWriting(const std::strin
     lastError_ = EBUSY;
     return nullptr;
   }
-  return HoldingLock(OpenBlockDevice(path, true, &lastError_, sysfs_.root()), std::move(lock));
+  std::shared_ptr<DiskHandle> device = OpenBlockDevice(path, true, &lastError_, sysfs_.root());
+  if (!device) return nullptr;
+  // What was attached or mounted between the warning and the first write
+  // is seen there; the copy of this system outlives any page's use of it.
+  auto guarded = std::make_shared<GuardedWriter>(
+      std::move(device), [system = *this, path]() mutable { return system.DiskInUse(path); });
+  return HoldingLock(std::move(guarded), std::move(lock));
 }
 
 std::unique_ptr<DiskRunLock> LinuxDiskSystem::LockDiskForReading(const std::string& path) {
@@ -144,15 +151,15 @@ std::vector<VolumeInfo> LinuxDiskSystem::ImageVolumes(const std::string& path,
 
 bool LinuxDiskSystem::DiskInUse(const std::string& diskPath) {
   struct stat st {};
-  // Whoever holds a loop device over an image writes to the image, and
-  // opening the file exclusively cannot tell.
-  if (stat(diskPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    return HasAnySignature(diskPath) || sysfs_.BacksLoopDevice(st.st_dev, st.st_ino);
-  }
+  const bool found = stat(diskPath.c_str(), &st) == 0;
+  // Whoever holds a loop device over an image or a disk writes to it, and
+  // the exclusive open cannot tell: a loop device is no holder.
+  if (found && S_ISREG(st.st_mode)) return HasAnySignature(diskPath) || sysfs_.BacksLoopDevice(st);
   // Whatever cannot be looked at counts as in use.
   SysfsBlockDevice disk;
   if (!sysfs_.Find(diskPath, disk)) return true;
   if (!sysfs_.Partitions(disk).empty() || !sysfs_.Holders({disk}).empty()) return true;
+  if (found && sysfs_.BacksLoopDevice(st)) return true;
   if (HasAnySignature(diskPath)) return true;
   // Without partitions or holders only the disk itself can be mounted or swapped on.
   const std::vector<MountEntry> mounts = Mounts();

@@ -48,9 +48,13 @@ bool ReadBackingFile(const std::string& path, std::string& out) {
   return !in.bad() && !out.empty();
 }
 
-bool SameFile(const std::string& path, dev_t device, ino_t inode) {
+// A loop device over a block device names its node; any node of the same
+// device number is the same disk.
+bool SameFile(const std::string& path, const struct stat& target) {
   struct stat st {};
-  return stat(path.c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode;
+  if (stat(path.c_str(), &st) != 0) return false;
+  if (S_ISBLK(target.st_mode)) return S_ISBLK(st.st_mode) && st.st_rdev == target.st_rdev;
+  return st.st_dev == target.st_dev && st.st_ino == target.st_ino;
 }
 
 }  // namespace
@@ -151,16 +155,16 @@ std::vector<std::string> SysfsBlockTree::BlockNames() const {
   return SortedEntries(root_ + "/block");
 }
 
-bool SysfsBlockTree::BacksLoopDevice(dev_t device, ino_t inode) const {
+bool SysfsBlockTree::BacksLoopDevice(const struct stat& target) const {
   constexpr std::string_view kDeleted = " (deleted)";
   for (const std::string& name : BlockNames()) {
     std::string path;
     if (!ReadBackingFile(root_ + "/block/" + name + "/loop/backing_file", path)) continue;
-    if (SameFile(path, device, inode)) return true;
+    if (SameFile(path, target)) return true;
     // The kernel marks a name since unlinked; another link to the same
     // inode may have taken it.
     if (path.size() > kDeleted.size() && path.ends_with(kDeleted) &&
-        SameFile(path.substr(0, path.size() - kDeleted.size()), device, inode)) {
+        SameFile(path.substr(0, path.size() - kDeleted.size()), target)) {
       return true;
     }
   }

@@ -3,6 +3,7 @@
 // feed a fixture tree.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -42,9 +43,10 @@ class SysfsBlockTree {
   // The names listed under block/ (disks and virtual devices).
   std::vector<std::string> BlockNames() const;
 
-  // Whether a loop device is attached to the file with this device and
-  // inode number.
-  bool BacksLoopDevice(dev_t device, ino_t inode) const;
+  // Whether a loop device is attached to what target (a stat of an image
+  // file or a block device node) names: the same file, or a node of the
+  // same block device.
+  bool BacksLoopDevice(const struct stat& target) const;
 
   const std::string& root() const { return root_; }
 

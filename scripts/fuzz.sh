@@ -29,9 +29,10 @@ ninja -C "$build" "${harnesses[@]/#/kvx_fuzz_}"
 # needs is a fault (-malloc_limit_mb).
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=abort_on_error=1:print_stacktrace=1
-# The engine's largest buffer, 16384 sectors of 4 KB, is 64 MB; libFuzzer
-# reports an allocation of the limit itself.
-declare -A limit_mb=([benchmark_engine]=65)
+# The engine's largest buffer, a block of 16384 sectors of 64 KB (the
+# largest sector it takes), is 1 GB; libFuzzer reports an allocation of
+# the limit itself.
+declare -A limit_mb=([benchmark_engine]=1025)
 pids=()
 for h in "${harnesses[@]}"; do
   run=$build/runs/$h

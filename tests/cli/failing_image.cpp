@@ -2,8 +2,12 @@
 // holding one image file, disk.img, of zeros whose reads fail with EIO from
 // a given byte on, as a drive's unreadable sectors do.
 //
-// usage: kvx_failing_image MOUNTPOINT SIZE_BYTES FIRST_BAD_BYTE
-// It serves in the foreground until the mount point is unmounted.
+// usage: kvx_failing_image MOUNTPOINT SIZE_BYTES FIRST_BAD_BYTE [LAST_REQUEST]
+// It serves in the foreground until the mount point is unmounted. With
+// LAST_REQUEST the image also takes writes (and forgets them), and the
+// server exits at that read or write, as a crashed one does: every transfer
+// from then on fails with ENOTCONN, and the dead mount stays until it is
+// unmounted.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -20,6 +24,13 @@ namespace {
 constexpr const char* kImage = "/disk.img";
 off_t gSize = 0;
 off_t gFirstBad = 0;
+long gLastRequest = 0;  // 0: serve for ever, read-only
+long gRequests = 0;
+
+// The server's end in the middle of a request, unanswered.
+void CountRequest() {
+  if (gLastRequest != 0 && ++gRequests >= gLastRequest) std::_Exit(0);
+}
 
 int GetAttr(const char* path, struct stat* st, fuse_file_info*) {
   std::memset(st, 0, sizeof *st);
@@ -29,7 +40,7 @@ int GetAttr(const char* path, struct stat* st, fuse_file_info*) {
     return 0;
   }
   if (std::strcmp(path, kImage) != 0) return -ENOENT;
-  st->st_mode = S_IFREG | 0444;
+  st->st_mode = S_IFREG | (gLastRequest != 0 ? 0644 : 0444);
   st->st_nlink = 1;
   st->st_size = gSize;
   return 0;
@@ -46,7 +57,7 @@ int ReadDir(const char* path, void* entries, fuse_fill_dir_t fill, off_t, fuse_f
 
 int Open(const char* path, fuse_file_info* file) {
   if (std::strcmp(path, kImage) != 0) return -ENOENT;
-  if ((file->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
+  if ((file->flags & O_ACCMODE) != O_RDONLY && gLastRequest == 0) return -EROFS;
   // Every read reaches Read: no page cache hides or spreads the bad range.
   file->direct_io = 1;
   return 0;
@@ -54,6 +65,7 @@ int Open(const char* path, fuse_file_info* file) {
 
 // A request that touches a bad byte fails whole, as a drive's read does.
 int Read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info*) {
+  CountRequest();
   if (offset >= gSize) return 0;
   const size_t length = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(size), gSize - offset));
   if (offset + static_cast<off_t>(length) > gFirstBad) return -EIO;
@@ -61,23 +73,34 @@ int Read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info*) 
   return static_cast<int>(length);
 }
 
+int Write(const char*, const char*, size_t size, off_t offset, fuse_file_info*) {
+  CountRequest();
+  if (offset >= gSize) return -ENOSPC;
+  return static_cast<int>(std::min<off_t>(static_cast<off_t>(size), gSize - offset));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s MOUNTPOINT SIZE_BYTES FIRST_BAD_BYTE\n", argv[0]);
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: %s MOUNTPOINT SIZE_BYTES FIRST_BAD_BYTE [LAST_REQUEST]\n",
+                 argv[0]);
     return 2;
   }
   gSize = std::strtoll(argv[2], nullptr, 10);
   gFirstBad = std::strtoll(argv[3], nullptr, 10);
+  if (argc == 5) gLastRequest = std::strtol(argv[4], nullptr, 10);
   fuse_operations operations{};
   operations.getattr = GetAttr;
   operations.readdir = ReadDir;
   operations.open = Open;
   operations.read = Read;
+  operations.write = Write;
   char foreground[] = "-f";
   char singleThreaded[] = "-s";
-  char options[] = "-oro,default_permissions,fsname=kvx_failing_image";
+  char readOnly[] = "-oro,default_permissions,fsname=kvx_failing_image";
+  char writable[] = "-odefault_permissions,fsname=kvx_failing_image";
+  char* options = gLastRequest != 0 ? writable : readOnly;
   char* fuseArgv[] = {argv[0], foreground, singleThreaded, options, argv[1], nullptr};
   return fuse_main(5, fuseArgv, &operations, nullptr);
 }

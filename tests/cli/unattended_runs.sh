@@ -11,12 +11,16 @@ work=$(mktemp -d)
 fuse_pid=""
 loop=""
 mnt=""
+gone_loop=""
 cleanup() {
   for mount in "$work/full" "$work/bad" "$mnt"; do
     mountpoint -q "$mount" 2>/dev/null && umount "$mount"
   done
   [ -n "$loop" ] && losetup -d "$loop"
-  [ -n "$fuse_pid" ] && wait "$fuse_pid"
+  [ -n "$gone_loop" ] && losetup -d "$gone_loop"
+  # A FUSE mount whose server exited cannot even be looked at.
+  [ -d "$work/gone" ] && umount --lazy "$work/gone" 2>/dev/null
+  [ -n "$fuse_pid" ] && { kill "$fuse_pid" 2>/dev/null; wait "$fuse_pid"; }
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -294,6 +298,41 @@ if [ -c /dev/fuse ]; then
   fuse_pid=""
 else
   skip "benchmark over bad sectors: no /dev/fuse"
+fi
+
+# A disk whose FUSE server exits mid-run, named itself (its reads then
+# fail with ENOTCONN) or under a loop device (which says EIO everywhere):
+# the run ends with the disk gone and status 1, and the scan's report
+# lists no failed read.
+mkdir "$work/gone"
+if [ -c /dev/fuse ]; then
+  for row in ERRORSCAN:file BENCHMARK:file ERRORSCAN:loop BENCHMARK:loop; do
+    page=${row%%:*}
+    kind=${row#*:}
+    # The 300th read: a third into the scan, in the transfer-rate phase.
+    "$failing_image" "$work/gone" $((64 << 20)) $((64 << 20)) 300 &
+    fuse_pid=$!
+    for _ in $(seq 50); do [ -e "$work/gone/disk.img" ] && break; sleep 0.1; done
+    device=$work/gone/disk.img
+    [ "$kind" = loop ] && gone_loop=$(losetup --find --show --read-only "$device") && device=$gone_loop
+    if [ -e "$device" ]; then
+      expect "$page on a disk that goes away ($kind)" 1 "磁盘已不可访问（已移除或断开）" \
+        "$k" --device "$device" "/FUNCTION:$page" /START "/LOG:$work/gone.txt" /QUIT
+      if [ "$page" = ERRORSCAN ] && iconv -f GBK -t UTF-8 "$work/gone.txt" | grep -q '错误在'; then
+        fail "the scan of a disk that went away lists failed reads"
+      fi
+    else
+      skip "$page on a disk that goes away ($kind): no device"
+    fi
+    [ -n "$gone_loop" ] && losetup -d "$gone_loop"
+    gone_loop=""
+    umount --lazy "$work/gone"
+    kill "$fuse_pid" 2>/dev/null
+    wait "$fuse_pid"
+    fuse_pid=""
+  done
+else
+  skip "runs on a disk that goes away: no /dev/fuse"
 fi
 
 if [ "$failures" -gt 0 ]; then

@@ -36,6 +36,10 @@ int64_t FakeDisk::Move(void* in, const void* out, size_t length, bool write) {
   const Transfer t{position_, length, write};
   transfers_.push_back(t);
   if (onTransfer) onTransfer(t);
+  if (lostError_ != 0) {
+    lastError_ = lostError_;
+    return -1;
+  }
   if (Fails(write ? writeFailures_ : readFailures_, position_, length)) {
     lastError_ = EIO;
     return -1;
@@ -59,7 +63,7 @@ int64_t FakeDisk::Move(void* in, const void* out, size_t length, bool write) {
     if (stored != 0) std::memcpy(content_.data() + at, out, stored);
   } else {
     if (stored != 0) std::memcpy(in, content_.data() + at, stored);
-    std::memset(static_cast<uint8_t*>(in) + stored, 0, n - stored);
+    if (fillSparse_) std::memset(static_cast<uint8_t*>(in) + stored, 0, n - stored);
   }
   position_ += static_cast<int64_t>(n);
   return static_cast<int64_t>(n);
@@ -73,8 +77,8 @@ int64_t FakeDisk::Write(const void* buffer, size_t length) {
 
 bool FakeDisk::Flush() {
   flushes_.push_back(transfers_.size());
-  if (!failFlushes_) return true;
-  lastError_ = EIO;
+  if (!failFlushes_ && lostError_ == 0) return true;
+  lastError_ = lostError_ != 0 ? lostError_ : EIO;
   return false;
 }
 

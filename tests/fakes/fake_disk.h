@@ -31,12 +31,22 @@ class FakeDisk : public DiskHandle {
   void ShortenReads(int64_t first, int64_t last) { shortReads_.push_back({first, last}); }
   // Flush fails with EIO from now on.
   void FailFlushes() { failFlushes_ = true; }
+  // From now on every transfer and flush fails with error, as on a disk
+  // that went away, and Attached() answers attached.
+  void FailFromNow(int error, bool attached = true) {
+    lostError_ = error;
+    attached_ = attached;
+  }
   // Transfers move at most this many bytes (0 = no limit).
   void SetShortTransfer(size_t maxBytes) { shortTransfer_ = maxBytes; }
   // The disk holds sectors in all; those past the stored content read as
   // zeros and take in writes without keeping them, so a test can have a
   // disk of terabytes. Without it the disk ends with its content.
   void SetSparseSize(uint64_t sectors);
+  // Reads past the stored content leave the buffer as it was instead of
+  // zeroing it: a harness that never looks at the data moves gigabytes
+  // without the cost.
+  void SkipSparseFill() { fillSparse_ = false; }
 
   std::vector<uint8_t>& content() { return content_; }
   const std::vector<Transfer>& transfers() const { return transfers_; }
@@ -58,6 +68,7 @@ class FakeDisk : public DiskHandle {
   bool AcceptsScsiCommands() override { return static_cast<bool>(scsiResponder); }
   bool ScsiCommand(ScsiRequest& request) override;
   bool QueryProperties(DeviceProperties& out) override;
+  bool Attached() override { return attached_; }
   int LastError() const override { return lastError_; }
 
  private:
@@ -73,6 +84,9 @@ class FakeDisk : public DiskHandle {
   std::vector<Transfer> transfers_;
   std::vector<size_t> flushes_;
   bool failFlushes_ = false;
+  int lostError_ = 0;  // every transfer fails with it when set
+  bool attached_ = true;
+  bool fillSparse_ = true;
   uint64_t size_ = 0;  // bytes, at least the content's
   size_t shortTransfer_ = 0;
   int64_t position_ = 0;

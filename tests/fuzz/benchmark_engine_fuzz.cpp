@@ -28,9 +28,10 @@ namespace kvx {
 namespace {
 
 // The fake disk, and a broken promise where the engine seeks before its start.
+// Nothing looks at what it reads, so its blocks of up to 1 GB cost nothing.
 class CheckedDisk : public test::FakeDisk {
  public:
-  CheckedDisk() : FakeDisk(128, 512) {}
+  CheckedDisk() : FakeDisk(128, 512) { SkipSparseFill(); }
   int64_t Seek(int64_t offset) override {
     fuzz::Require(offset >= 0, "the engine never seeks before the start of the disk");
     return FakeDisk::Seek(offset);

@@ -32,6 +32,7 @@
 #include "jobs/write_warning_text.h"
 #include "pages/block_map.h"
 #include "pages/write_warning_dialog.h"
+#include "platform/guarded_writer.h"
 #include "platform/linux_disk_system.h"
 #include "tests/fakes/fake_disk.h"
 #include "tests/fakes/fake_disk_system.h"
@@ -317,6 +318,42 @@ TEST(ErasePage, WriteErrorsShowAsRedBlocksAndInThePassEndLine) {
   ASSERT_EQ(5u, second.Messages().size());
   EXPECT_EQ("错误：1", second.Messages()[2]);
   EXPECT_EQ(kLogError, second.Icons()[2]);
+}
+
+// A disk that goes away mid-pass, or that the writing handle finds in use
+// at the first write, ends the run with that said in the log and a box,
+// and no block shown damaged.
+TEST(ErasePage, ADiskGoneOrInUseEndsTheRunSayingSo) {
+  const struct {
+    const char* what;
+    bool inUse;
+    std::string lastRow;
+  } cases[] = {
+      {"gone", false, "磁盘已不可访问（已移除或断开），删除中止。"},
+      {"in use", true, "磁盘正在使用中，删除中止。未写入任何数据。"},
+  };
+  SetUnattended(true);  // the box's text goes to standard error
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeEraseDrive drive;
+    int transfers = 0;
+    drive.fake->onTransfer = [&](const FakeDisk::Transfer&) {
+      if (++transfers == 300) drive.fake->FailFromNow(ENODEV);
+    };
+    if (c.inUse) {
+      drive.system.disks[drive.record.devicePath].handle =
+          std::make_shared<GuardedWriter>(drive.fake, [] { return true; });
+    }
+    ErasePageRig rig(&drive.record, &drive.system);
+    rig.Start();
+    ASSERT_TRUE(rig.WaitForEnd());
+    EXPECT_TRUE(rig.GuardReleased());
+    ASSERT_FALSE(rig.Messages().empty());
+    EXPECT_EQ(c.lastRow, rig.Messages().back());
+    EXPECT_EQ(kLogError, rig.Icons().back());
+    EXPECT_EQ(0, rig.Cells(kBlockDamaged));
+  }
+  SetUnattended(false);
 }
 
 // With the verify box ticked, the last pass is read back: the run's last

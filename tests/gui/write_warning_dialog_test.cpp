@@ -203,6 +203,13 @@ TEST(WriteWarningOnLoopDevices, OnlyAFreeBlankDiskMayBeWritten) {
       {"swap signature",
        [](LoopDevice& loop, Scene&) { return RunCommand("mkswap " + loop.device()); }, false},
       {"held by a stacked device", FakeHolder, false},
+      {"backing a loop device with a mounted filesystem",
+       [](LoopDevice& loop, Scene&) {
+         const std::string over = loop.AttachOver(1024 * 1024);
+         return !over.empty() && RunCommand("mkfs.ext4 -q -F " + over) &&
+                !loop.Mount(over).empty();
+       },
+       false},
       {"image attached to a loop device",
        [](LoopDevice&, Scene& scene) {
          scene.nameImage = true;

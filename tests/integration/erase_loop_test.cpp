@@ -2,6 +2,9 @@
 // read-back of the last pass.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,11 +12,13 @@
 #include <iterator>
 #include <vector>
 
+#include "jobs/benchmark_engine.h"
 #include "jobs/block_partition.h"
 #include "jobs/erase_engine.h"
 #include "jobs/erase_pattern.h"
 #include "jobs/worker_thread.h"
 #include "platform/linux_disk_handle.h"
+#include "platform/linux_disk_system.h"
 #include "tests/integration/loop_device.h"
 
 namespace kvx {
@@ -169,6 +174,126 @@ TEST(EraseLoopTest, VerificationFindsABlockChangedBehindTheWorkersBack) {
   EXPECT_EQ(std::vector<int>{block}, erase.badBlocks);
   EXPECT_EQ(1, erase.job.verifyErrorCount);
   EXPECT_EQ(0, erase.job.errorCount);
+}
+
+// The state an erase of drive ends in, run as the page runs it.
+int EraseEnd(DriveRecord& drive) {
+  EraseJob job;
+  job.drive = &drive;
+  job.method = kEraseZeroFill;
+  job.lastPass = ErasePasses(kEraseZeroFill);
+  job.blockCount = BlockPartition(drive.sectorCount).blockCount;
+  StartWorkerThread([&] { EraseWorker(&job); }).join();
+  return job.state.load();
+}
+
+// The state the write test's transfer-rate phase on drive ends in.
+int WriteBenchmarkEnd(DriveRecord& drive) {
+  BenchmarkContext context;
+  context.disk = drive;
+  context.mode = kModeWrite;
+  context.blockSize = 128;
+  context.testTime = 0.01;
+  StartWorkerThread([&] { TransferRateWorker(&context); }).join();
+  return context.state.load();
+}
+
+// The writing handle looks at the disk once more before its first write:
+// a loop device attached over the disk after the warning was confirmed
+// (the exclusive handle already held) ends the run with not a byte written.
+TEST(WriteRefusalLoopTest, ALoopDeviceAttachedAfterTheWarningIsSeenBeforeTheFirstWrite) {
+  constexpr uint64_t kBytes = 16 * 1024 * 1024;
+  const struct {
+    const char* what;
+    int (*run)(DriveRecord& drive);
+    int endState;
+  } cases[] = {
+      {"erase", EraseEnd, kEraseRefused},
+      {"write test", WriteBenchmarkEnd, kStateWriteRefused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    KVX_ATTACH_LOOP(loop, kBytes);
+    FillImage(loop, kBytes, '\x5A');
+    LinuxDiskSystem system({loop.device()});
+    ASSERT_FALSE(system.DiskInUse(loop.device()));
+    DriveRecord drive;
+    drive.devicePath = loop.device();
+    drive.sectorCount = kBytes / 512;
+    drive.bytesPerSector = 512;
+    drive.handle = system.OpenDiskForWriting(loop.device());
+    ASSERT_NE(nullptr, drive.handle);
+    ASSERT_FALSE(loop.AttachOver(1024 * 1024).empty());
+
+    EXPECT_EQ(c.endState, c.run(drive));
+    drive.handle.reset();
+    EXPECT_TRUE(FileBytes(loop.image()) == std::string(kBytes, '\x5A'));
+  }
+}
+
+// A FUSE image whose server exits after lastRequest reads and writes,
+// under a loop device; everything is undone when the object goes.
+class VanishingDisk {
+ public:
+  VanishingDisk(uint64_t bytes, long lastRequest) : dir_(test::CommandOutput("mktemp -d")) {
+    mount_ = dir_ + "/fuse";
+    mkdir(mount_.c_str(), 0755);
+    server_ = fork();
+    if (server_ == 0) {
+      const std::string size = std::to_string(bytes), last = std::to_string(lastRequest);
+      execl(KVX_FAILING_IMAGE, KVX_FAILING_IMAGE, mount_.c_str(), size.c_str(), size.c_str(),
+            last.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const std::string image = mount_ + "/disk.img";
+    for (int i = 0; i < 100 && access(image.c_str(), F_OK) != 0; ++i) usleep(20000);
+    device_ = test::CommandOutput("losetup --find --show " + image);
+    if (device_.rfind("/dev/loop", 0) != 0) device_.clear();
+  }
+  ~VanishingDisk() {
+    if (!device_.empty()) test::RunCommand("losetup --detach " + device_);
+    if (server_ > 0) kill(server_, SIGTERM);
+    test::RunCommand("umount --lazy " + mount_);
+    if (server_ > 0) waitpid(server_, nullptr, 0);
+    test::RunCommand("rm -rf " + dir_);
+  }
+  const std::string& device() const { return device_; }
+
+ private:
+  std::string dir_, mount_, device_;
+  pid_t server_ = -1;
+};
+
+// A disk that goes away mid-erase (the loop device's FUSE server exits:
+// every transfer fails with EIO, the sectors written a moment ago too)
+// ends the run as gone, with no failed block counted.
+TEST(EraseLoopTest, ADiskThatGoesAwayEndsTheRun) {
+  if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
+    GTEST_SKIP() << "FUSE and loop devices need root and /dev/fuse";
+  // 2,500 blocks of 52 sectors, each one write; the disk's probes before
+  // the run read a few dozen times.
+  constexpr uint64_t kBytes = 64 * 1024 * 1024;
+  VanishingDisk disk(kBytes, 500);
+  if (disk.device().empty()) GTEST_SKIP() << "no loop device over the FUSE image";
+  DriveRecord drive;
+  drive.devicePath = disk.device();
+  drive.sectorCount = kBytes / 512;
+  drive.bytesPerSector = 512;
+  drive.handle = LinuxDiskSystem({disk.device()}).OpenDiskForWriting(disk.device());
+  ASSERT_NE(nullptr, drive.handle);
+  EraseJob job;
+  job.drive = &drive;
+  job.method = kEraseZeroFill;
+  job.lastPass = 1;
+  job.blockCount = BlockPartition(drive.sectorCount).blockCount;
+  int blocksWritten = 0;
+  job.progress = [&](int, int detail) {
+    if (job.state == kEraseWriting) blocksWritten += detail == 0;
+  };
+  StartWorkerThread([&] { EraseWorker(&job); }).join();
+  EXPECT_EQ(kEraseDiskGone, job.state.load());
+  EXPECT_EQ(0, job.errorCount);
+  EXPECT_GT(blocksWritten, 0) << "the server went away mid-run";
 }
 
 }  // namespace

@@ -243,6 +243,25 @@ TEST(LoopInUseTest, ImageUnderALoopDeviceOrLockedByAnotherWriter) {
   close(other);
 }
 
+// A loop device over the disk is no holder and the exclusive open cannot
+// see it, yet whoever holds it writes to the disk: with a filesystem
+// mounted on it past the disk's first megabyte, where no probe of the disk
+// finds a signature, the disk is in use all the same.
+TEST(LoopInUseTest, DiskUnderAnotherLoopDeviceWithAMountedFilesystem) {
+  KVX_ATTACH_LOOP(loop, 64 * kMiB);
+  const std::string over = loop.AttachOver(kMiB);
+  ASSERT_FALSE(over.empty());
+  ASSERT_TRUE(RunCommand("mkfs.ext4 -q -F " + over));
+  ASSERT_FALSE(loop.Mount(over).empty());
+  LinuxDiskSystem system({loop.device()});
+  EXPECT_TRUE(system.Volumes(loop.device()).empty()) << "nothing the disk itself shows";
+  EXPECT_TRUE(system.DiskInUse(loop.device()));
+  // A link to the disk's node names the same disk.
+  const std::string link = loop.dir() + "/disk-link";
+  std::filesystem::create_symlink(loop.device(), link);
+  EXPECT_TRUE(LinuxDiskSystem({link}).DiskInUse(link));
+}
+
 // A blank device that the mount table or the swap table names is in use.
 TEST(LoopInUseTest, MountedOrSwappedWholeDeviceFromProcTables) {
   KVX_ATTACH_LOOP(loop, 16 * kMiB);

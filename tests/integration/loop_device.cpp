@@ -104,6 +104,14 @@ bool LoopDevice::Partition(const std::string& sfdiskScript) {
   return true;
 }
 
+std::string LoopDevice::AttachOver(uint64_t offset) {
+  const std::string over =
+      CommandOutput("losetup --find --show --offset " + std::to_string(offset) + " " + device_);
+  if (over.rfind("/dev/loop", 0) != 0) return {};
+  OnTeardown("losetup --detach " + over);
+  return over;
+}
+
 std::string LoopDevice::Mount(const std::string& device) {
   const std::string point = dir_ + "/mnt" + std::to_string(mounts_.size());
   std::error_code ec;

@@ -40,6 +40,9 @@ class LoopDevice {
   // Partitions the device as the script says, with an ext4 volume labelled
   // KVXDATA on partition 1 and a vfat volume KVXFAT (serial 1A2B-3C4D) on 2.
   bool MakeDataAndFatVolumes(const std::string& sfdiskScript);
+  // Attaches a second loop device over this one from byte offset on, as
+  // another program might; it is detached on teardown. "" on failure.
+  std::string AttachOver(uint64_t offset);
   // Mounts device on a new directory under dir(); "" on failure.
   std::string Mount(const std::string& device);
   // A command run on teardown before the device is detached (pvremove ...).

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "jobs/lcg_generator.h"
+#include "platform/guarded_writer.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_disk.h"
 
@@ -334,12 +335,13 @@ TEST_F(BenchmarkEngineTest, AccessAndBurstFailAndStop) {
     int code;
     bool failRead;  // else a stop after the third read
     int finalState;
+    int reads;  // the access phase then reads the sector before once more
   };
   const Case cases[] = {
-      {"access read error", AccessTimeWorker, kAccessTimePhase, true, kStateFailed},
-      {"access stop", AccessTimeWorker, kAccessTimePhase, false, kStateStopRequested},
-      {"burst read error", BurstRateWorker, kBurstRatePhase, true, kStateFailed},
-      {"burst stop", BurstRateWorker, kBurstRatePhase, false, kStateStopRequested},
+      {"access read error", AccessTimeWorker, kAccessTimePhase, true, kStateFailed, 4},
+      {"access stop", AccessTimeWorker, kAccessTimePhase, false, kStateStopRequested, 3},
+      {"burst read error", BurstRateWorker, kBurstRatePhase, true, kStateFailed, 3},
+      {"burst stop", BurstRateWorker, kBurstRatePhase, false, kStateStopRequested, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -360,7 +362,90 @@ TEST_F(BenchmarkEngineTest, AccessAndBurstFailAndStop) {
     ASSERT_FALSE(messages_.empty());
     EXPECT_EQ(c.code, messages_.back().code);
     EXPECT_EQ(c.finalState, messages_.back().state);
-    EXPECT_EQ(3, reads) << "no read after the failure or the stop";
+    EXPECT_EQ(c.reads, reads) << "no sample after the failure or the stop";
+  }
+}
+
+// A sector size the engines do not take fails every phase with one
+// report, before any transfer and before a buffer is sized from it.
+TEST_F(BenchmarkEngineTest, SectorSizesOutside512To65536AreRefusedBeforeAnyBuffer) {
+  const struct {
+    const char* what;
+    int (*worker)(BenchmarkContext*);
+    int code;
+  } workers[] = {
+      {"transfer rate", TransferRateWorker, kTransferRatePhase},
+      {"access time", AccessTimeWorker, kAccessTimePhase},
+      {"burst rate", BurstRateWorker, kBurstRatePhase},
+  };
+  for (uint32_t sectorSize : {0u, 256u, 131072u, 1u << 31}) {
+    for (const auto& w : workers) {
+      SCOPED_TRACE(testing::Message() << w.what << ", " << sectorSize << "-byte sectors");
+      messages_.clear();
+      UseDisk(8, 512, uint64_t{1} << 20);
+      context_->disk.bytesPerSector = sectorSize;
+      [[maybe_unused]] const size_t heapBefore = HeapInUse();
+      EXPECT_EQ(0, w.worker(context_.get()));
+      EXPECT_EQ(kStateFailed, context_->state.load());
+      ASSERT_EQ(1u, messages_.size());
+      EXPECT_EQ(w.code, messages_[0].code);
+      EXPECT_EQ(kStateFailed, messages_[0].state);
+      EXPECT_TRUE(disk_->transfers().empty());
+#ifndef KVX_SANITIZE  // its allocator leaves mallinfo2 at zero
+      EXPECT_LT(messages_[0].heapInUse, heapBefore + 4096);
+#endif
+    }
+  }
+}
+
+// A disk that goes away mid-phase ends the phase as gone, keeping what
+// was measured before; a writing handle that finds the disk in use ends
+// the write test before its first write.
+TEST_F(BenchmarkEngineTest, ADiskGoneOrInUseEndsThePhase) {
+  struct Case {
+    const char* what;
+    int (*worker)(BenchmarkContext*);
+    int32_t mode;
+    int error;      // every transfer from the 50th on fails with it; 0 never
+    bool attached;  // what the disk says of itself then
+    bool inUse;     // the writing handle finds the disk in use
+    int finalState;
+  };
+  const Case cases[] = {
+      {"transfer rate, FUSE server gone", TransferRateWorker, kModeRead, ENOTCONN, true, false,
+       kStateDiskGone},
+      {"transfer rate, a loop device whose file is gone says EIO everywhere", TransferRateWorker,
+       kModeRead, EIO, true, false, kStateDiskGone},
+      {"write test, device removed", TransferRateWorker, kModeWrite, ENODEV, true, false,
+       kStateDiskGone},
+      {"access time, no longer listed", AccessTimeWorker, kModeRead, EIO, false, false,
+       kStateDiskGone},
+      {"burst rate, medium gone", BurstRateWorker, kModeRead, ENOMEDIUM, true, false,
+       kStateDiskGone},
+      {"write test on a disk in use", TransferRateWorker, kModeWrite, 0, true, true,
+       kStateWriteRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages_.clear();
+    UseDisk(4096, 512, 200 * 4 * 128);
+    context_->mode = c.mode;
+    if (c.inUse) context_->disk.handle = std::make_shared<GuardedWriter>(disk_, [] { return true; });
+    int transfers = 0;
+    disk_->onTransfer = [&](const FakeDisk::Transfer&) {
+      clock_.AdvanceNanoseconds(kTick);
+      if (++transfers == 50 && c.error) disk_->FailFromNow(c.error, c.attached);
+    };
+    EXPECT_EQ(0, c.worker(context_.get()));
+    EXPECT_EQ(c.finalState, context_->state.load());
+    ASSERT_FALSE(messages_.empty());
+    EXPECT_EQ(c.finalState, messages_.back().state);
+    if (c.inUse) {
+      EXPECT_EQ(1u, messages_.size());
+      for (const FakeDisk::Transfer& t : disk_->transfers()) EXPECT_FALSE(t.write);
+    } else if (c.worker == TransferRateWorker) {
+      EXPECT_GT(context_->rateCount, 0) << "the samples before stay";
+    }
   }
 }
 

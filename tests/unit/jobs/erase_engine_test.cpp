@@ -10,6 +10,7 @@
 
 #include "jobs/block_partition.h"
 #include "jobs/erase_pattern.h"
+#include "platform/guarded_writer.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_disk.h"
 
@@ -368,6 +369,9 @@ TEST_F(EraseEngineTest, ARunThatCannotBeDoneIsRefusedWithoutAWrite) {
       {"no handle", [](EraseEngineTest& t) { t.drive_.handle.reset(); }},
       {"no sectors", [](EraseEngineTest& t) { t.drive_.sectorCount = 0; }},
       {"no sector size", [](EraseEngineTest& t) { t.drive_.bytesPerSector = 0; }},
+      {"256-byte sectors", [](EraseEngineTest& t) { t.drive_.bytesPerSector = 256; }},
+      {"128 KB sectors", [](EraseEngineTest& t) { t.drive_.bytesPerSector = 131072; }},
+      {"2 GB sectors", [](EraseEngineTest& t) { t.drive_.bytesPerSector = 1u << 31; }},
       {"a first pass beyond the last", [](EraseEngineTest& t) { t.job_->firstPass = 2; }},
       {"a method that does not exist", [](EraseEngineTest& t) { t.job_->method = 9; }},
   };
@@ -383,6 +387,52 @@ TEST_F(EraseEngineTest, ARunThatCannotBeDoneIsRefusedWithoutAWrite) {
     EXPECT_EQ(0, EraseWorker(job_.get()));
     EXPECT_EQ(std::vector<int>{kEraseNotStarted}, states);
     EXPECT_TRUE(disk_->transfers().empty());
+  }
+}
+
+// A disk that goes away mid-pass or mid-read-back ends the run as gone,
+// with no block counted for it; a writing handle that finds the disk in
+// use ends the run before its first pass, with nothing written.
+TEST_F(EraseEngineTest, ADiskGoneOrInUseEndsTheRunWithoutFailedBlocks) {
+  struct Case {
+    const char* what;
+    bool verify;
+    int lostAt;     // every transfer from this one on fails; 0 never
+    int error;
+    bool attached;  // what the disk says of itself then
+    bool inUse;
+    int finalState;
+  };
+  const Case cases[] = {
+      {"writing, device removed", false, 500, ENODEV, true, false, kEraseDiskGone},
+      {"writing, EIO and the sectors just written fail too", false, 500, EIO, true, false,
+       kEraseDiskGone},
+      {"writing, no longer listed", false, 500, EIO, false, false, kEraseDiskGone},
+      {"reading back, FUSE server gone", true, 2411 + 500, ENOTCONN, true, false, kEraseDiskGone},
+      {"in use at the first write", false, 0, 0, true, true, kEraseRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseDisk(kSmallDisk, 512);
+    if (c.inUse) drive_.handle = std::make_shared<GuardedWriter>(disk_, [] { return true; });
+    int transfers = 0;
+    disk_->onTransfer = [&](const FakeDisk::Transfer&) {
+      clock_.AdvanceNanoseconds(kTick);
+      if (++transfers == c.lostAt) disk_->FailFromNow(c.error, c.attached);
+    };
+    EXPECT_EQ(0, Run(kEraseZeroFill, 1, c.verify));
+    EXPECT_EQ(c.finalState, job_->state.load());
+    ASSERT_FALSE(seen_.empty());
+    EXPECT_EQ(c.finalState, seen_.back().state);
+    EXPECT_EQ(0, seen_.back().code);
+    EXPECT_EQ(0, job_->errorCount);
+    EXPECT_EQ(0, job_->verifyErrorCount);
+    EXPECT_TRUE(FailedBlocks(kEraseWriting).empty());
+    EXPECT_TRUE(FailedBlocks(kEraseVerifying).empty());
+    if (c.inUse) {
+      EXPECT_EQ(1u, seen_.size()) << "no pass was started";
+      EXPECT_TRUE(Writes().empty());
+    }
   }
 }
 

@@ -200,10 +200,11 @@ TEST_F(ErrorScanTest, StopIsAnsweredAfterTheNextRead) {
     const char* what;
     std::vector<uint64_t> bad;
     std::vector<int> lastCodes;  // the reports after block 99's
+    size_t lookBack;             // reads of a sector read before, after a failed read
   };
   const Case cases[] = {
-      {"good read", {}, {0}},
-      {"failed read", {100 * 300 + 3}, {kScanReadFailed, 0}},
+      {"good read", {}, {0}, 0},
+      {"failed read", {100 * 300 + 3}, {kScanReadFailed, 0}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,8 +225,8 @@ TEST_F(ErrorScanTest, StopIsAnsweredAfterTheNextRead) {
     EXPECT_EQ(c.lastCodes, after);
     EXPECT_EQ(kStateStopRequested, messages_.back().state);
     // Blocks 0-99 and one read of block 100.
-    ASSERT_EQ(100u * 3 + 1, disk_->transfers().size());
-    EXPECT_EQ(100 * 300 * 512, disk_->transfers().back().offset);
+    ASSERT_EQ(100u * 3 + 1 + c.lookBack, disk_->transfers().size());
+    EXPECT_EQ(100 * 300 * 512, disk_->transfers()[300].offset);
   }
 }
 
@@ -287,16 +288,62 @@ TEST_F(ErrorScanTest, LargeDiskScansToItsLastSector) {
   EXPECT_EQ(0, messages_[messages_.size() - 2].detail) << "the last block is good";
 }
 
+// A disk that goes away mid-scan ends the scan as gone: the read that
+// found it gone is no failed read, and nothing after it is scanned. A disk
+// whose every sector from the middle on fails, while one read before still
+// reads, is a damaged disk, scanned to its end.
+TEST_F(ErrorScanTest, ADiskThatGoesAwayEndsTheScanWithoutDamagedBlocks) {
+  struct Case {
+    const char* what;
+    int error;
+    bool attached;
+    bool quick;
+  };
+  const Case cases[] = {
+      {"FUSE server gone", ENOTCONN, true, false},
+      {"a loop device whose file is gone says EIO everywhere", EIO, true, false},
+      {"quick scan, no longer listed", EIO, false, true},
+      {"device removed", ENODEV, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseDisk(750000);
+    job_->quick = c.quick;
+    int transfers = 0;
+    disk_->onTransfer = [&](const FakeDisk::Transfer&) {
+      clock_.AdvanceNanoseconds(kTick);
+      if (++transfers == 1000) disk_->FailFromNow(c.error, c.attached);
+    };
+    EXPECT_EQ(0, ErrorScanWorker(job_.get()));
+    EXPECT_EQ(kStateDiskGone, job_->state.load());
+    EXPECT_EQ(kStateDiskGone, messages_.back().state);
+    EXPECT_TRUE(FailedReads().empty());
+    EXPECT_TRUE(DamagedBlocks().empty());
+    EXPECT_EQ(0, job_->damagedCount);
+    EXPECT_LT(messages_.size(), static_cast<size_t>(job_->blockCount)) << "the scan ended there";
+  }
+
+  UseDisk(750000);
+  disk_->FailReads(int64_t{1250} * 300 * kSector, int64_t{750000} * kSector);
+  EXPECT_EQ(1, ErrorScanWorker(job_.get()));
+  ExpectEveryBlockThenTheEnd();
+  EXPECT_EQ(1250, job_->damagedCount);
+}
+
 TEST_F(ErrorScanTest, NothingToScanFailsWithoutReading) {
   struct Case {
     const char* what;
     bool handle;
     int32_t blockCount;
+    uint32_t sectorSize;
   };
-  const Case cases[] = {{"no handle", false, 2500}, {"no block", true, 0}};
+  const Case cases[] = {{"no handle", false, 2500, 512},       {"no block", true, 0, 512},
+                        {"256-byte sectors", true, 2500, 256}, {"128 KB sectors", true, 2500, 131072},
+                        {"2 GB sectors", true, 2500, 1u << 31}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UseDisk(750000);
+    drive_.bytesPerSector = c.sectorSize;
     if (!c.handle) drive_.handle.reset();
     job_->blockCount = c.blockCount;
     EXPECT_EQ(0, ErrorScanWorker(job_.get()));
