@@ -579,27 +579,32 @@ TEST(ErasePageLoop, EveryDiskWithVolumesIsRefused) {
       ASSERT_TRUE(loop.Partition("label: gpt\nsize=8MiB, type=linux\n"));
       ASSERT_TRUE(test::RunCommand("mkfs.ext4 -q -F " + loop.PartitionPath(1)));
     }
+    // Read-only, so that the filesystem itself (its journal, its lazy
+    // inode tables) writes nothing the comparison below could take for ours.
     if (c.mount) {
-      ASSERT_FALSE(loop.Mount(loop.device()).empty());
+      ASSERT_FALSE(loop.Mount(loop.device(), "ro").empty());
     }
     test::RunCommand("blockdev --flushbufs " + loop.device());
     const std::string before = FileBytes(loop.image());
-    LoopDisks disks({loop.device()});
-    ASSERT_EQ(1, disks.table.count);
-    ErasePageRig rig(&disks.table.records[0], &disks.system);
-    bool seen = false;
-    OnNextDialog([&](CWriteWarningDialog& dialog) {
-      seen = true;
-      EXPECT_FALSE(dialog.warningForm());
-      EXPECT_EQ(QString::fromUtf8(kErrorCaption), dialog.windowTitle());
-      dialog.confirmBox()->click();
-      EXPECT_FALSE(dialog.okButton()->isEnabled());
-      dialog.reject();
-    });
-    rig.page.startButton()->click();
-    EXPECT_TRUE(seen);
-    EXPECT_FALSE(rig.Running());
-    EXPECT_TRUE(rig.page.logRows().empty());
+    {
+      LoopDisks disks({loop.device()});
+      ASSERT_EQ(1, disks.table.count);
+      ErasePageRig rig(&disks.table.records[0], &disks.system);
+      bool seen = false;
+      OnNextDialog([&](CWriteWarningDialog& dialog) {
+        seen = true;
+        EXPECT_FALSE(dialog.warningForm());
+        EXPECT_EQ(QString::fromUtf8(kErrorCaption), dialog.windowTitle());
+        dialog.confirmBox()->click();
+        EXPECT_FALSE(dialog.okButton()->isEnabled());
+        dialog.reject();
+      });
+      rig.page.startButton()->click();
+      EXPECT_TRUE(seen);
+      EXPECT_FALSE(rig.Running());
+      EXPECT_TRUE(rig.page.logRows().empty());
+    }
+    // The page's handles are closed, so the detach need not wait for them.
     loop.Detach();
     EXPECT_EQ(before, FileBytes(loop.image()));
   }

@@ -112,11 +112,12 @@ std::string LoopDevice::AttachOver(uint64_t offset) {
   return over;
 }
 
-std::string LoopDevice::Mount(const std::string& device) {
+std::string LoopDevice::Mount(const std::string& device, const std::string& options) {
   const std::string point = dir_ + "/mnt" + std::to_string(mounts_.size());
   std::error_code ec;
   std::filesystem::create_directory(point, ec);
-  if (ec || !RunCommand("mount " + device + " " + point)) return {};
+  const std::string flags = options.empty() ? "" : "-o " + options + " ";
+  if (ec || !RunCommand("mount " + flags + device + " " + point)) return {};
   mounts_.push_back(point);
   return point;
 }

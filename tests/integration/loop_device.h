@@ -43,8 +43,9 @@ class LoopDevice {
   // Attaches a second loop device over this one from byte offset on, as
   // another program might; it is detached on teardown. "" on failure.
   std::string AttachOver(uint64_t offset);
-  // Mounts device on a new directory under dir(); "" on failure.
-  std::string Mount(const std::string& device);
+  // Mounts device on a new directory under dir(), with mount's -o options
+  // when given; "" on failure.
+  std::string Mount(const std::string& device, const std::string& options = "");
   // A command run on teardown before the device is detached (pvremove ...).
   void OnTeardown(std::string command) { teardown_.push_back(std::move(command)); }
   // Detaches the device now; the image stays for the test to read.
