@@ -185,36 +185,31 @@ void CFileTest::Finish() {
   if (shell_.testDone) shell_.testDone();
 }
 
-void CFileTest::OnProgress(int, int detail) {
-  switch (job_.state.load()) {
-    case kStateRunning: {
-      const bool read = detail >= kReadResult;
-      const int k = read ? detail - kReadResult : detail;
-      if (k < 0 || k >= kFileBenchSizes) break;
-      const int64_t kbps = read ? job_.readKBps[k] : job_.writeKBps[k];
-      // A new maximum redraws every bar at the new scale.
-      if (kbps > chart_->dataMaxKBps) {
-        chart_->dataMaxKBps = kbps;
-        chart_->Redraw();
-      } else {
-        chart_->DrawBar(k, read ? FileSeries::kRead : FileSeries::kWrite);
-      }
-      break;
-    }
-    case kStateFailed:
-      if (!host_.running()) break;
-      runFailed_ = true;
-      ShowError(this, job_.failure == FileBenchFailure::kNoDirectIo ? kNoDirectIoText : kIoErrorText);
-      Finish();
-      break;
-    case kStateStopRequested:
-    case kStateCompleted:
-      // A result that crossed a stop request comes before the worker's
-      // own answer; the run ends once.
-      if (host_.running()) Finish();
-      break;
-    default:
-      break;
+void CFileTest::OnProgress(int code, int detail) {
+  if (code != kFileBenchEnded) {
+    // A result that crossed a stop request stays undrawn; the run ends at
+    // the worker's own answer, which comes with its test file gone.
+    if (job_.state.load() == kStateRunning) DrawResult(detail);
+    return;
+  }
+  if (job_.state.load() == kStateFailed) {
+    runFailed_ = true;
+    ShowError(this, job_.failure == FileBenchFailure::kNoDirectIo ? kNoDirectIoText : kIoErrorText);
+  }
+  Finish();
+}
+
+void CFileTest::DrawResult(int detail) {
+  const bool read = detail >= kReadResult;
+  const int k = read ? detail - kReadResult : detail;
+  if (k < 0 || k >= kFileBenchSizes) return;
+  const int64_t kbps = read ? job_.readKBps[k] : job_.writeKBps[k];
+  // A new maximum redraws every bar at the new scale.
+  if (kbps > chart_->dataMaxKBps) {
+    chart_->dataMaxKBps = kbps;
+    chart_->Redraw();
+  } else {
+    chart_->DrawBar(k, read ? FileSeries::kRead : FileSeries::kWrite);
   }
 }
 

@@ -199,7 +199,8 @@ TEST(ErasePage, ARunFromAChosenPassLogsEveryPassAndFillsTheMap) {
   EXPECT_TRUE(rig.GuardHolds());
   ASSERT_TRUE(WaitUntil([&] {
     // Somewhere in pass 6, half way: (6 − 5) × 100 / 3 + 50 / 3 = 49 %.
-    if (rig.page.job().currentPass == 6 && rig.page.texts().passProgress == "50 %")
+    if (rig.page.passValue()->text() == QStringLiteral("6/7") &&
+        rig.page.texts().passProgress == "50 %")
       runProgress.push_back(rig.page.texts().runProgress);
     return !rig.Running();
   }));
