@@ -71,8 +71,6 @@ CFileTest::CFileTest(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   // The worker waits until the page has handled each report, as the page
   // reads the record only then.
   job_.progress = host_.Bridge([this](int code, int detail) { OnProgress(code, detail); });
-  chart_->SetJob(&job_);
-  chart_->barsDrawn = true;
 
   connect(start_, &QPushButton::clicked, this, &CFileTest::StartRun);
   // A mount point is often wider than the list: its tooltip shows it whole.
@@ -147,6 +145,7 @@ void CFileTest::RelayoutControls() {
 
 void CFileTest::ResetResults() {
   ResetFileBenchResults(job_);
+  chart_->ClearResults();
   chart_->dataMaxKBps = kInitialDataMaxKBps;
   chart_->Redraw();
 }
@@ -203,14 +202,8 @@ void CFileTest::DrawResult(int detail) {
   const bool read = detail >= kReadResult;
   const int k = read ? detail - kReadResult : detail;
   if (k < 0 || k >= kFileBenchSizes) return;
-  const int64_t kbps = read ? job_.readKBps[k] : job_.writeKBps[k];
-  // A new maximum redraws every bar at the new scale.
-  if (kbps > chart_->dataMaxKBps) {
-    chart_->dataMaxKBps = kbps;
-    chart_->Redraw();
-  } else {
-    chart_->DrawBar(k, read ? FileSeries::kRead : FileSeries::kWrite);
-  }
+  chart_->ShowResult(k, read ? FileSeries::kRead : FileSeries::kWrite,
+                     read ? job_.readKBps[k] : job_.writeKBps[k]);
 }
 
 }  // namespace kvx
