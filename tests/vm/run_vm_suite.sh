@@ -38,17 +38,8 @@ wipe_bad=8000-8007
 # nvme-cli, where installed, is a second reference for the NVMe drive.
 nvme_cli=()
 if command -v nvme >/dev/null; then nvme_cli=(--bin nvme); fi
-# In the ThreadSanitizer build its options reach the guest's programs, with
-# the suppressions file they name.
-tsan=()
-if [ -n "${TSAN_OPTIONS:-}" ]; then
-  tsan=(--env "TSAN_OPTIONS=$TSAN_OPTIONS")
-  if [[ $TSAN_OPTIONS =~ suppressions=([^:]+) ]]; then
-    tsan+=(--file "${BASH_REMATCH[1]}:${BASH_REMATCH[1]}")
-  fi
-fi
 status=0
-"$harness" --timeout 300 --out "$out" "${nvme_cli[@]}" ${tsan[@]+"${tsan[@]}"} \
+"$harness" --timeout 300 --out "$out" "${nvme_cli[@]}" \
   --sata @64M \
   --sata @80M,model=KVXTEST\ DISK\ 2000,serial=KVX0000001,fw=KV01 \
   --sata-bad "$work/bad.img:$bad_first-$bad_last,label=bad" \

@@ -41,10 +41,6 @@ QStringList LabelTexts(const QWidget& page) {
 }
 
 TEST(VmNvmePages, InfoAndHealthShowTheDrive) {
-#ifdef KVX_SANITIZE_THREAD
-  GTEST_SKIP() << "Qt's raster painting of the header views reads just before a heap block on the "
-                  "guest's CPU, which ThreadSanitizer's allocator leaves unmapped";
-#endif
   const std::string path = vm::Disk("NVME0");
   ASSERT_FALSE(path.empty());
   LinuxDiskSystem system({path});
