@@ -34,8 +34,8 @@ class TransferBuffer {
 
 bool StopRequested(const FileBenchJob& job) { return job.state.load() == kStateStopRequested; }
 
-void Report(const FileBenchJob& job, int detail) {
-  if (job.progress) job.progress(0, detail);
+void Report(const FileBenchJob& job, int detail, int code = 0) {
+  if (job.progress) job.progress(code, detail);
 }
 
 // Writes the whole file once, so that every read finds data the run wrote.
@@ -144,7 +144,7 @@ int FileBenchWorker(FileBenchJob* job) {
   job->state.compare_exchange_strong(idle, kStateRunning);
   const int end = job->state.load() == kStateStopRequested ? kStateStopRequested : Run(*job);
   job->state = end;
-  Report(*job, 0);
+  Report(*job, 0, kFileBenchEnded);
   return end;
 }
 

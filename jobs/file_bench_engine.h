@@ -23,6 +23,9 @@ constexpr int kMaxWriteDelaySeconds = 1000;
 constexpr size_t kFileBenchBufferBytes = 8 * 1024 * 1024;
 // A progress detail at or above this is a read result of size detail − kReadResult.
 constexpr int kReadResult = 256;
+// The code of the worker's last report; its results come with code 0. A
+// result that crossed a stop request thus never passes for the answer.
+constexpr int kFileBenchEnded = 1;
 constexpr double kFileBenchMinimumSeconds = 2.0;
 constexpr std::chrono::milliseconds kDelayStep{10};
 
@@ -64,9 +67,10 @@ int64_t FileBenchSpaceNeeded(int64_t fileSizeBytes);
 void ResetFileBenchResults(FileBenchJob& job);
 
 // The worker. Ends with the state 3 (completed), 2 (stopped) or 4 (failed,
-// failure says why) and the report (0, 0); after each measured size and
-// direction it reports (0, k) for a write and (0, k + kReadResult) for a
-// read. Its test file is gone on every way out. Returns the end state.
+// failure says why) and the report (kFileBenchEnded, 0); after each
+// measured size and direction it reports (0, k) for a write and
+// (0, k + kReadResult) for a read. Its test file is gone on every way out.
+// Returns the end state.
 int FileBenchWorker(FileBenchJob* job);
 
 }  // namespace kvx

@@ -87,13 +87,21 @@ void RunHost::StartWorker(std::function<void()> body, WorkerPriority priority) {
 
 ProgressSink RunHost::Bridge(std::function<void(int code, int detail)> handler) {
   // The sink outlives each of its calls, so the handler is taken by reference.
+  // Qt's blocking hand-off orders the worker's record writes before the
+  // handler and the handler before the worker goes on, but Qt is not
+  // instrumented: the steps on handoff_ show the same order to
+  // ThreadSanitizer.
   return [this, handler = std::move(handler)](int code, int detail) {
     if (closing_) return;
+    handoff_.fetch_add(1, std::memory_order_release);
     QMetaObject::invokeMethod(
         page_, [this, &handler, code, detail] {
+          handoff_.fetch_add(1, std::memory_order_acquire);
           if (!closing_) handler(code, detail);
+          handoff_.fetch_add(1, std::memory_order_release);
         },
         Qt::BlockingQueuedConnection);
+    handoff_.fetch_add(1, std::memory_order_acquire);
   };
 }
 

@@ -95,6 +95,7 @@ class RunHost {
   std::atomic<int>& jobState_;
   RunState state_ = RunState::kIdle;
   std::atomic<bool> closing_{false};
+  std::atomic<unsigned> handoff_{0};  // see Bridge
   RunGuard guard_ = RunGuard::kNone;
   bool* powerSchemeSwitched_ = nullptr;
   std::vector<GuardedControl*> startButtons_;

@@ -71,9 +71,25 @@ void DrawBox(QPainter& painter, const PixelBox& box, const SeriesColors& colors)
 
 CFileBenchChart::CFileBenchChart(QWidget* parent) : CChartWidget(parent) {}
 
+void CFileBenchChart::ShowResult(int k, FileSeries series, int64_t kbps) {
+  if (k < 0 || k >= kFileBenchSizes) return;
+  (series == FileSeries::kWrite ? writeKBps_ : readKBps_)[k] = kbps;
+  if (kbps > dataMaxKBps) {
+    dataMaxKBps = kbps;
+    Redraw();
+  } else {
+    DrawBar(k, series);
+  }
+}
+
+void CFileBenchChart::ClearResults() {
+  writeKBps_.fill(0);
+  readKBps_.fill(0);
+}
+
 void CFileBenchChart::DrawBar(int k, FileSeries series) {
-  if (!EnsurePicture() || !job_ || k < 0 || k >= kFileBenchSizes) return;
-  const int64_t kbps = (series == FileSeries::kWrite ? job_->writeKBps : job_->readKBps)[k];
+  if (!EnsurePicture()) return;
+  const int64_t kbps = (series == FileSeries::kWrite ? writeKBps_ : readKBps_)[k];
   if (kbps <= 0) return;
   QPainter painter(&picture_);
   DrawBox(painter, FileChartBar(plot_, scale_.scaleMaxKBps, k, series, kbps), ColorsOf(series));
@@ -101,7 +117,6 @@ void CFileBenchChart::DrawChart(QPainter& painter) {
 }
 
 void CFileBenchChart::DrawStoredPoints() {
-  if (!barsDrawn || !job_) return;
   for (int k = 0; k < kFileBenchSizes; ++k) {
     DrawBar(k, FileSeries::kWrite);
     DrawBar(k, FileSeries::kRead);

@@ -2,6 +2,7 @@
 // fifteen transfer sizes against a scale in MB/s, with a legend.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "jobs/chart_scale.h"
@@ -17,15 +18,14 @@ class CFileBenchChart : public CChartWidget {
  public:
   explicit CFileBenchChart(QWidget* parent = nullptr);
 
-  // The run record whose results the bars show.
-  void SetJob(const FileBenchJob* job) { job_ = job; }
+  // Keeps the result of size k (0 to 14) of one series and draws its bar;
+  // a new maximum redraws every bar at the new scale. The chart holds its
+  // own copy: it redraws on a resize while the worker writes later results.
+  void ShowResult(int k, FileSeries series, int64_t kbps);
+  // Forgets every result; the next draw shows the empty chart.
+  void ClearResults();
 
-  // Draws the bar of size k (0 to 14) of one series; nothing for no result.
-  void DrawBar(int k, FileSeries series);
-
-  // Whether a full draw also draws the results' bars.
-  bool barsDrawn = false;
-  // The largest result the scale must hold; the page raises it.
+  // The largest result the scale must hold.
   int64_t dataMaxKBps = 20000;
 
   // What the last full draw computed.
@@ -35,14 +35,17 @@ class CFileBenchChart : public CChartWidget {
  protected:
   // At the scale of dataMaxKBps: background, frame, grid, labels, legend.
   void DrawChart(QPainter& painter) override;
-  // With barsDrawn, every result.
+  // Every result kept.
   void DrawStoredPoints() override;
 
  private:
+  // The bar of size k of one series; nothing for no result.
+  void DrawBar(int k, FileSeries series);
   void DrawGrid(QPainter& painter, int labelHeight);
   void DrawLegend(QPainter& painter, int labelWidth, int labelHeight);
 
-  const FileBenchJob* job_ = nullptr;
+  std::array<int64_t, kFileBenchSizes> writeKBps_{};  // 0 = none
+  std::array<int64_t, kFileBenchSizes> readKBps_{};
   RateScale scale_;
   PlotArea plot_;
 };

@@ -71,8 +71,6 @@ CFileTest::CFileTest(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   // The worker waits until the page has handled each report, as the page
   // reads the record only then.
   job_.progress = host_.Bridge([this](int code, int detail) { OnProgress(code, detail); });
-  chart_->SetJob(&job_);
-  chart_->barsDrawn = true;
 
   connect(start_, &QPushButton::clicked, this, &CFileTest::StartRun);
   // A mount point is often wider than the list: its tooltip shows it whole.
@@ -147,6 +145,7 @@ void CFileTest::RelayoutControls() {
 
 void CFileTest::ResetResults() {
   ResetFileBenchResults(job_);
+  chart_->ClearResults();
   chart_->dataMaxKBps = kInitialDataMaxKBps;
   chart_->Redraw();
 }
@@ -187,37 +186,26 @@ void CFileTest::Finish() {
   if (shell_.testDone) shell_.testDone();
 }
 
-void CFileTest::OnProgress(int, int detail) {
-  switch (job_.state.load()) {
-    case kStateRunning: {
-      const bool read = detail >= kReadResult;
-      const int k = read ? detail - kReadResult : detail;
-      if (k < 0 || k >= kFileBenchSizes) break;
-      const int64_t kbps = read ? job_.readKBps[k] : job_.writeKBps[k];
-      // A new maximum redraws every bar at the new scale.
-      if (kbps > chart_->dataMaxKBps) {
-        chart_->dataMaxKBps = kbps;
-        chart_->Redraw();
-      } else {
-        chart_->DrawBar(k, read ? FileSeries::kRead : FileSeries::kWrite);
-      }
-      break;
-    }
-    case kStateFailed:
-      if (!host_.running()) break;
-      runFailed_ = true;
-      ShowError(this, job_.failure == FileBenchFailure::kNoDirectIo ? kNoDirectIoText : kIoErrorText);
-      Finish();
-      break;
-    case kStateStopRequested:
-    case kStateCompleted:
-      // A result that crossed a stop request comes before the worker's
-      // own answer; the run ends once.
-      if (host_.running()) Finish();
-      break;
-    default:
-      break;
+void CFileTest::OnProgress(int code, int detail) {
+  if (code != kFileBenchEnded) {
+    // A result that crossed a stop request stays undrawn; the run ends at
+    // the worker's own answer, which comes with its test file gone.
+    if (job_.state.load() == kStateRunning) DrawResult(detail);
+    return;
   }
+  if (job_.state.load() == kStateFailed) {
+    runFailed_ = true;
+    ShowError(this, job_.failure == FileBenchFailure::kNoDirectIo ? kNoDirectIoText : kIoErrorText);
+  }
+  Finish();
+}
+
+void CFileTest::DrawResult(int detail) {
+  const bool read = detail >= kReadResult;
+  const int k = read ? detail - kReadResult : detail;
+  if (k < 0 || k >= kFileBenchSizes) return;
+  chart_->ShowResult(k, read ? FileSeries::kRead : FileSeries::kWrite,
+                     read ? job_.readKBps[k] : job_.writeKBps[k]);
 }
 
 }  // namespace kvx

@@ -58,6 +58,8 @@ class CFileTest : public CDiskPage {
   void FillDriveList();
   void Finish();
   void OnProgress(int code, int detail);
+  // The bar of one measured size and direction (a result's detail).
+  void DrawResult(int detail);
   // Refuses a start on a disk without a mounted volume, as an ended run.
   void RefuseStart();
 

@@ -200,7 +200,8 @@ TEST(ErasePage, ARunFromAChosenPassLogsEveryPassAndFillsTheMap) {
   EXPECT_TRUE(rig.GuardHolds());
   ASSERT_TRUE(WaitUntil([&] {
     // Somewhere in pass 6, half way: (6 − 5) × 100 / 3 + 50 / 3 = 49 %.
-    if (rig.page.job().currentPass == 6 && rig.page.texts().passProgress == "50 %")
+    if (rig.page.passValue()->text() == QStringLiteral("6/7") &&
+        rig.page.texts().passProgress == "50 %")
       runProgress.push_back(rig.page.texts().runProgress);
     return !rig.Running();
   }));
@@ -566,7 +567,9 @@ TEST(ErasePageLoop, EveryDiskWithVolumesIsRefused) {
       {"ext4 on a partition", "", false},
       {"ext4 on the whole disk", "mkfs.ext4 -q -F DEV", false},
       {"a swap signature", "mkswap DEV", false},
-      {"a mounted filesystem", "mkfs.ext4 -q -F DEV", true},
+      // Initialised whole: the kernel's lazy init would otherwise change
+      // the mounted image on its own a few seconds later.
+      {"a mounted filesystem", "mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 DEV", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <chrono>
+#include <thread>
+
 #include "ui/app_settings.h"
 #include "ui/qt_colorref.h"
 #include "jobs/file_bench_report.h"
@@ -66,6 +69,15 @@ struct FileBenchRig {
   bool Running() const { return page.startButton()->text() == QStringLiteral("停止"); }
   bool WaitForDone() {
     return test::WaitUntil([&] { return done >= 1 && !Running(); });
+  }
+  // Until the chart shows the first write result (the foot of its bar in
+  // the write colour), the page's view of the record, not the worker's.
+  bool WaitForTheFirstWriteBar() {
+    return test::WaitUntil([&] {
+      const CFileBenchChart& chart = *page.chart();
+      const PixelBox bar = FileChartBar(chart.plot(), chart.scaleMaxKBps(), 0, FileSeries::kWrite, 0);
+      return chart.picture().pixel(bar.left, bar.bottom - 1) == ToQColor(0x0080FF).rgb();
+    });
   }
 
   ScopedFakeClock clock;
@@ -156,7 +168,7 @@ TEST(FileBenchPage, StopDuringTheDelayEndsTheRunWithTheFileGone) {
   FileBenchRig rig;
   rig.page.delayEdit()->setValue(1000);
   rig.page.startButton()->click();
-  ASSERT_TRUE(test::WaitUntil([&] { return rig.page.runRecord().writeKBps[0] > 0; }));
+  ASSERT_TRUE(rig.WaitForTheFirstWriteBar());
   rig.page.startButton()->click();
   ASSERT_TRUE(rig.WaitForDone());
   EXPECT_EQ(rig.settings.writeDelay, 1000);
@@ -165,11 +177,28 @@ TEST(FileBenchPage, StopDuringTheDelayEndsTheRunWithTheFileGone) {
   EXPECT_FALSE(rig.folder.FileExists());
 }
 
+// A stop asked for while the first write result waits to be handled: that
+// result, (0, 0) like the end, must not end the run while the worker still
+// holds its file.
+TEST(FileBenchPage, StopCrossingAResultEndsTheRunOnlyWithTheFileGone) {
+  FileBenchRig rig;
+  rig.page.delayEdit()->setValue(1000);
+  rig.page.startButton()->click();
+  // No events are handled meanwhile: the worker measures the first size
+  // and waits in its report.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  rig.page.startButton()->click();
+  ASSERT_TRUE(rig.WaitForDone());
+  EXPECT_EQ(rig.done, 1);
+  EXPECT_FALSE(rig.page.LastRunFailed());
+  EXPECT_FALSE(rig.folder.FileExists()) << "the run ended before the worker answered";
+}
+
 TEST(FileBenchPage, ClosingDuringARunRemovesTheFile) {
   FileBenchRig rig;
   rig.page.delayEdit()->setValue(1000);
   rig.page.startButton()->click();
-  ASSERT_TRUE(test::WaitUntil([&] { return rig.page.runRecord().writeKBps[0] > 0; }));
+  ASSERT_TRUE(rig.WaitForTheFirstWriteBar());
   ASSERT_TRUE(rig.folder.FileExists());
   rig.page.CloseRun();
   EXPECT_FALSE(rig.folder.FileExists()) << "the worker was joined with its file gone";

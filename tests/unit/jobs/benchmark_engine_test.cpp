@@ -167,7 +167,7 @@ TEST_F(BenchmarkEngineTest, SampleEndsAtItsSegmentOrAtTheTimeLimit) {
 // message arrives.
 void ExpectBufferFreedBeforeLastMessage(const std::vector<Message>& messages, size_t bufferBytes) {
 #ifdef KVX_SANITIZE
-  GTEST_SKIP() << "AddressSanitizer's allocator leaves mallinfo2 at zero";
+  GTEST_SKIP() << "a sanitizer's allocator is not the one mallinfo2 counts";
 #endif
   ASSERT_GE(messages.size(), 2u);
   const Message& sample = messages[messages.size() - 2];
@@ -224,7 +224,7 @@ TEST_F(BenchmarkEngineTest, StopAfterTheLastPollIsStillAnswered) {
 
 TEST_F(BenchmarkEngineTest, AllocationFailureReportsBeforeAnyTransfer) {
 #ifdef KVX_SANITIZE
-  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit in a 512 MB address space";
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit in a 512 MB address space";
 #endif
   UseDisk(8, 512, uint64_t{200} * 8 * 2097152);
   context_->blockSize = 2097152;  // a 1 GB buffer, beyond the child's address space

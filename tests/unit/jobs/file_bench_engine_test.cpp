@@ -21,6 +21,7 @@ constexpr int64_t kTick = 1953125;
 constexpr int64_t kFile32K = 32 * 1024;
 
 struct Message {
+  int code;
   int detail;
   int state;
   bool fileExists;
@@ -35,8 +36,7 @@ class FileBenchEngineTest : public ::testing::Test {
     job_.files = &folder_;
     UseFolder();
     job_.progress = [this](int code, int detail) {
-      EXPECT_EQ(code, 0);
-      messages_.push_back({detail, job_.state.load(), folder_.FileExists()});
+      messages_.push_back({code, detail, job_.state.load(), folder_.FileExists()});
       if (onMessage_) onMessage_(detail);
     };
   }
@@ -90,8 +90,12 @@ TEST_F(FileBenchEngineTest, FullRunMeasuresEverySizeAndCyclesOverTheFile) {
     EXPECT_EQ(messages_[2 * k].detail, k);
     EXPECT_EQ(messages_[2 * k + 1].detail, k + kReadResult);
     EXPECT_EQ(messages_[2 * k].state, kStateRunning);
+    EXPECT_EQ(messages_[2 * k].code, 0);
+    EXPECT_EQ(messages_[2 * k + 1].code, 0);
   }
+  // The end is told apart from the result of size 0, also (0, 0).
   const Message& last = messages_.back();
+  EXPECT_EQ(last.code, kFileBenchEnded);
   EXPECT_EQ(last.detail, 0);
   EXPECT_EQ(last.state, kStateCompleted);
   EXPECT_FALSE(last.fileExists) << "the file is removed before the end is reported";
@@ -176,6 +180,7 @@ TEST_F(FileBenchEngineTest, FailuresEndTheRunWithTheFileGone) {
     EXPECT_EQ(reads, c.readsMeasured);
     ASSERT_FALSE(messages_.empty());
     EXPECT_EQ(messages_.back().state, kStateFailed);
+    EXPECT_EQ(messages_.back().code, kFileBenchEnded);
     EXPECT_EQ(messages_.back().detail, 0);
     EXPECT_FALSE(messages_.back().fileExists);
   }
@@ -192,6 +197,7 @@ TEST_F(FileBenchEngineTest, StopDuringATransferEndsAtOnce) {
   EXPECT_EQ(job_.writeKBps[2], 0);
   EXPECT_EQ(job_.readKBps[1], 512) << "1024 bytes a tick";
   EXPECT_EQ(messages_.back().state, kStateStopRequested);
+  EXPECT_EQ(messages_.back().code, kFileBenchEnded);
   EXPECT_FALSE(folder_.FileExists());
 }
 
