@@ -567,9 +567,7 @@ TEST(ErasePageLoop, EveryDiskWithVolumesIsRefused) {
       {"ext4 on a partition", "", false},
       {"ext4 on the whole disk", "mkfs.ext4 -q -F DEV", false},
       {"a swap signature", "mkswap DEV", false},
-      // Initialised whole: the kernel's lazy init would otherwise change
-      // the mounted image on its own a few seconds later.
-      {"a mounted filesystem", "mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 DEV", true},
+      {"a mounted filesystem", "mkfs.ext4 -q -F DEV", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
