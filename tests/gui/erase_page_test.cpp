@@ -353,6 +353,9 @@ TEST(ErasePage, ADiskGoneOrInUseEndsTheRunSayingSo) {
     EXPECT_EQ(c.lastRow, rig.Messages().back());
     EXPECT_EQ(kLogError, rig.Icons().back());
     EXPECT_EQ(0, rig.Cells(kBlockDamaged));
+    rig.page.show();
+    EXPECT_TRUE(SaveScreenshot(rig.page.grab().toImage(),
+                               QString::fromLatin1(c.inUse ? "erase_page_in_use" : "erase_page_gone")));
   }
   SetUnattended(false);
 }
