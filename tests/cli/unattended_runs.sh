@@ -141,9 +141,15 @@ expect_stopped() {
 # Start-up held in a call that blocks: its settings file is a FIFO nobody writes.
 mkdir -p "$work/fifoconfig/Taliven Software"
 mkfifo "$work/fifoconfig/Taliven Software/korvexpro.ini"
-expect_stopped "SIGTERM during a start-up that blocks" 1 env "XDG_CONFIG_HOME=$work/fifoconfig" \
-  "$k" --device "$img" /FUNCTION:INFO "/LOG:$work/blocked.txt" /QUIT
-[ -e "$work/blocked.txt" ] && fail "a start-up ended by a signal wrote its log"
+if [ "${KVX_SANITIZE:-}" = thread ]; then
+  # ThreadSanitizer runs a signal's handler only once the open it arrived
+  # in (Qt's, of the settings FIFO) has returned, which here is never.
+  echo "not run under ThreadSanitizer: SIGTERM during a start-up that blocks"
+else
+  expect_stopped "SIGTERM during a start-up that blocks" 1 env "XDG_CONFIG_HOME=$work/fifoconfig" \
+    "$k" --device "$img" /FUNCTION:INFO "/LOG:$work/blocked.txt" /QUIT
+  [ -e "$work/blocked.txt" ] && fail "a start-up ended by a signal wrote its log"
+fi
 
 # Runs that end, with their logs.
 expect "benchmark" 0 "" "$k" --device "$img" /DISK:0 /FUNCTION:BENCHMARK /START "/LOG:$work/bench.txt" /QUIT
