@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test suite three times:
-# in the normal build, in an AddressSanitizer and UndefinedBehaviorSanitizer
-# build beside it ($KVX_BUILD_DIR-asan), and in a ThreadSanitizer build
-# ($KVX_BUILD_DIR-tsan, scripts/test-tsan.sh), where any report fails its
-# test. Every run goes to the end; the status is a failure when one failed.
+# Installs what is missing, builds, and runs every test suite twice: in the
+# normal build, then in an AddressSanitizer and UndefinedBehaviorSanitizer
+# build beside it ($KVX_BUILD_DIR-asan), where any report fails its test.
+# Both runs go to the end; the status is a failure when either failed.
+# The ThreadSanitizer run (scripts/test-tsan.sh) has its own command: with
+# it this one would pass 45 minutes on a 2-core machine.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KVX_BUILD_DIR:-$top/build}
@@ -19,6 +20,4 @@ ninja -C "$asan"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 (cd "$asan" && ctest --output-on-failure --timeout 900 -j "$(nproc)") || status=1
-unset ASAN_OPTIONS UBSAN_OPTIONS
-bash "$top/scripts/test-tsan.sh" || status=1
 exit "$status"
