@@ -269,6 +269,13 @@ chmod 755 "$work"
 mkdir -m 777 "$pub"
 # A copy of the program, since its build folder may be closed to others.
 cp "$k" "$pub/korvexpro"
+# So are the sanitizer's suppressions, where a sanitizer build names them.
+if [[ ${TSAN_OPTIONS:-} == *suppressions=* ]]; then
+  supp=${TSAN_OPTIONS##*suppressions=}
+  supp=${supp%%:*}
+  cp "$supp" "$pub/tsan.supp"
+  as_user+=("TSAN_OPTIONS=${TSAN_OPTIONS/suppressions=$supp/suppressions=$pub/tsan.supp}")
+fi
 if [ "$(id -u)" -eq 0 ] && "${as_user[@]}" test -x "$pub/korvexpro"; then
   truncate -s 8M "$pub/ro.img" "$pub/private.img"
   chmod 444 "$pub/ro.img"
