@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "text/launch_options.h"
-#include "app/exit_status.h"
+#include "jobs/exit_status.h"
 #include "app/main_dialog.h"
 #include "app/page_table.h"
 #include "ui/message_box.h"

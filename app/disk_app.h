@@ -12,7 +12,7 @@ class CDiskApp {
   // devices: disks or image files named with --device (empty: the machine's).
   CDiskApp(std::vector<std::string> devices, std::string commandLine);
 
-  // Runs the program; its exit status (app/exit_status.h).
+  // Runs the program; its exit status (jobs/exit_status.h).
   int Run(int argc, char** argv);
 
  private:

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/disk_app.h"
-#include "app/disk_list.h"
-#include "app/exit_status.h"
+#include "jobs/disk_list.h"
+#include "jobs/exit_status.h"
 #include "text/launch_options.h"
 #include "disk/disk_enumeration.h"
 #include "platform/device_path.h"

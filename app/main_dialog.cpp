@@ -30,7 +30,7 @@
 #include <cstring>
 
 #include "ui/dialog_layout.h"
-#include "app/disk_list.h"
+#include "jobs/disk_list.h"
 #include "ui/fill_gradient.h"
 #include "ui/message_box.h"
 #include "app/options_dialog.h"

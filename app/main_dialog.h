@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "app/exit_status.h"
+#include "jobs/exit_status.h"
 #include "app/page_table.h"
 #include "app/settings.h"
 #include "disk/disk_enumeration.h"

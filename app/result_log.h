@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/exit_status.h"
+#include "jobs/exit_status.h"
 #include "text/launch_options.h"
 
 namespace kvx {

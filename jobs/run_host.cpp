@@ -25,7 +25,10 @@ bool HoldsPowerScheme(RunGuard guard) {
 
 }  // namespace
 
-RunHost::RunHost(QObject* page, std::atomic<int>& jobState) : page_(page), jobState_(jobState) {}
+RunHost::RunHost(QObject* page, std::function<void(bool running)> showRunning)
+    : page_(page), showRunning_(std::move(showRunning)) {}
+
+RunHost::RunHost(QObject* page, std::atomic<int>& jobState) : page_(page), jobState_(&jobState) {}
 
 RunHost::~RunHost() { Close(); }
 
@@ -53,9 +56,45 @@ void RunHost::Begin(RunGuard guard, bool& powerSchemeSwitched, StartButtonList s
   }
 }
 
+bool RunHost::BeginRun(RunGuard guard, bool& powerSchemeSwitched, StartButtonList startButtons) {
+  if (state_ != RunState::kIdle) return false;
+  WaitForStoppedWorkers();
+  if (state_ != RunState::kIdle) return false;
+  stop_ = std::stop_source();
+  ++runNumber_;
+  stopAsked_ = false;
+  Begin(guard, powerSchemeSwitched, startButtons);
+  if (showRunning_) showRunning_(true);
+  return true;
+}
+
+void RunHost::StopRun() {
+  if (state_ != RunState::kRunning) return;
+  stopAsked_ = true;
+  stop_.request_stop();
+  End();
+}
+
+bool RunHost::DeliversSnapshots(unsigned run) const {
+  return run == runNumber_ && !stopAsked_ && state_ == RunState::kRunning;
+}
+
+void RunHost::EndRunOf(unsigned run) {
+  if (run == runNumber_ && state_ == RunState::kRunning) End();
+}
+
+void RunHost::Post(std::function<void()> fn) {
+  if (closing_) return;
+  QMetaObject::invokeMethod(page_, [fn = std::move(fn), this] {
+    if (!closing_) fn();
+  }, Qt::QueuedConnection);
+}
+
 void RunHost::End() {
   if (state_ == RunState::kClosed) return;
+  const bool wasRunning = state_ == RunState::kRunning;
   state_ = RunState::kIdle;
+  if (wasRunning && showRunning_) showRunning_(false);
   switch (guard_) {
     case RunGuard::kExclusive:
       EndExclusiveTest(*powerSchemeSwitched_, startButtons_);
@@ -106,7 +145,8 @@ ProgressSink RunHost::Bridge(std::function<void(int code, int detail)> handler) 
 }
 
 void RunHost::RequestStop() {
-  if (WorkerAlive()) jobState_ = kStateStopRequested;
+  stop_.request_stop();
+  if (jobState_ && WorkerAlive()) *jobState_ = kStateStopRequested;
 }
 
 void RunHost::WaitForStoppedWorkers() {

@@ -1,6 +1,7 @@
 // The worker threads of a page's run: started at raised priority, their
-// reports handed to the page's thread while they wait, stopped and joined,
-// and the run guard taken and given back around the run.
+// snapshots and their outcome posted to the page's thread without ever
+// waiting for it, stopped and joined, the run guard taken and given back
+// around the run and the page's Start button shown running or idle.
 #pragma once
 
 #include <QObject>
@@ -8,10 +9,13 @@
 #include <atomic>
 #include <functional>
 #include <list>
+#include <memory>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
 #include "jobs/progress_sink.h"
+#include "jobs/run_feed.h"
 #include "jobs/run_guard.h"
 #include "jobs/worker_thread.h"
 
@@ -36,9 +40,12 @@ enum class RunState { kIdle, kRunning, kClosed };
 
 class RunHost {
  public:
-  // page: the object on whose thread reports are handled. jobState: the
-  // state field of the page's job record, which a stop sets to
-  // kStateStopRequested.
+  // page: the object on whose thread snapshots and outcomes are handled.
+  // showRunning: how the page's Start button shows that a run goes on
+  // (its text "停止") or not ("开始"); called at Begin and at the end.
+  explicit RunHost(QObject* page, std::function<void(bool running)> showRunning = {});
+  // Older pages: their worker shares a job record whose state field a
+  // stop sets to kStateStopRequested, and reports through Bridge.
   RunHost(QObject* page, std::atomic<int>& jobState);
   // Close().
   ~RunHost();
@@ -56,6 +63,44 @@ class RunHost {
   // Ends the run and gives the guard back. A second End (a stopped
   // worker's late answer) gives it back again, as the guard allows.
   void End();
+
+  // Begin's start of a typed run, when none goes on: waits for the last
+  // run's workers to be gone (their last posts handled first), takes the
+  // guard and shows the run. False after Close.
+  bool BeginRun(RunGuard guard, bool& powerSchemeSwitched, StartButtonList startButtons);
+  // The Start button's click during a run: its workers are asked to stop
+  // and the run ends at once (guard back, shown idle); snapshots still on
+  // their way are dropped, the outcome still arrives.
+  void StopRun();
+  // Runs body on a new worker thread with a feed whose snapshots reach
+  // onSnapshot on the page's thread, and hands its outcome to onEnd there,
+  // after the run has ended (guard back, shown idle), so onEnd may open a
+  // modal box: no worker waits for it. After Close neither is called.
+  template <class Snapshot, class Result>
+  void Run(std::function<RunOutcome<Result>(RunFeed<Snapshot>&)> body,
+           std::function<void(Snapshot)> onSnapshot,
+           std::function<void(RunOutcome<Result>)> onEnd,
+           WorkerPriority priority = WorkerPriority::kRaised) {
+    const unsigned run = runNumber_;
+    // Shared with the posts, which may be handled after the worker is gone.
+    auto drawn = std::make_shared<std::function<void(Snapshot)>>(std::move(onSnapshot));
+    auto ended = std::make_shared<std::function<void(RunOutcome<Result>)>>(std::move(onEnd));
+    StartWorker(
+        [this, run, body = std::move(body), drawn, ended, token = stop_.get_token()] {
+          RunFeed<Snapshot> feed(token, [this, run, drawn](Snapshot snapshot) {
+            auto held = std::make_shared<Snapshot>(std::move(snapshot));
+            Post([this, run, drawn, held] {
+              if (DeliversSnapshots(run)) (*drawn)(std::move(*held));
+            });
+          });
+          auto outcome = std::make_shared<RunOutcome<Result>>(body(feed));
+          Post([this, run, ended, outcome] {
+            EndRunOf(run);
+            (*ended)(std::move(*outcome));
+          });
+        },
+        priority);
+  }
 
   // Runs body on a new worker thread, at raised priority unless asked.
   void StartWorker(std::function<void()> body, WorkerPriority priority = WorkerPriority::kRaised);
@@ -90,9 +135,20 @@ class RunHost {
 
   void OnWorkerGone(int id);
   void JoinAll();
+  // Queues fn on the page's thread; nothing once closing.
+  void Post(std::function<void()> fn);
+  bool DeliversSnapshots(unsigned run) const;
+  // The outcome of run arrived: ends it unless it was ended before.
+  void EndRunOf(unsigned run);
 
   QObject* page_;
-  std::atomic<int>& jobState_;
+  std::atomic<int>* jobState_ = nullptr;
+  std::function<void(bool)> showRunning_;
+  // A typed run's stop, and its number: snapshots of a run that was
+  // stopped or superseded are dropped.
+  std::stop_source stop_;
+  unsigned runNumber_ = 0;
+  bool stopAsked_ = false;
   RunState state_ = RunState::kIdle;
   std::atomic<bool> closing_{false};
   std::atomic<unsigned> handoff_{0};  // see Bridge

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/disk_list.h"
+#include "jobs/disk_list.h"
 #include "disk/ata_channel.h"
 #include "disk/disk_enumeration.h"
 #include "disk/smart.h"

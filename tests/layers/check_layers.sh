@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a layer above its own.
-# The folders are the layers: platform -> disk, text -> jobs -> ui -> pages -> app.
+# The folders are the layers: platform -> disk, text -> jobs -> ui -> pages -> app;
+# cli (the command-line program) stands on jobs beside ui.
 # Usage: check_layers.sh SOURCE_ROOT
 set -uo pipefail
 root=$1
@@ -13,6 +14,7 @@ declare -A allowed=(
   [pages]="platform disk text jobs ui pages"
   [app]="platform disk text jobs ui pages app"
   [bench]="platform disk text jobs bench"
+  [cli]="platform disk text jobs cli"
 )
 bad=0
 for layer in "${!allowed[@]}"; do

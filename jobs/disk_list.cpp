@@ -1,4 +1,4 @@
-#include "app/disk_list.h"
+#include "jobs/disk_list.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,0 +1,16 @@
+#include "cli/commands.h"
+
+namespace kvx::cli {
+
+namespace {
+
+constexpr Command kCommands[] = {
+    {"list", "list [--device PATH]... [--json]", "the disks of the machine and their volumes",
+     RunList},
+};
+
+}  // namespace
+
+std::span<const Command> Commands() { return kCommands; }
+
+}  // namespace kvx::cli

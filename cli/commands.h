@@ -1,0 +1,21 @@
+// The subcommands of korvex: one row each, in the order --help lists them.
+#pragma once
+
+#include <span>
+
+namespace kvx::cli {
+
+struct Command {
+  const char* name;
+  const char* synopsis;  // the usage line after "korvex "
+  const char* summary;   // one line for korvex --help
+  // Runs the subcommand; argv[0] is its name. Returns the exit status.
+  int (*run)(int argc, char** argv);
+};
+
+std::span<const Command> Commands();
+
+// The subcommands, each in its own file (cmd_NAME.cpp).
+int RunList(int argc, char** argv);
+
+}  // namespace kvx::cli

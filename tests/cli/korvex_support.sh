@@ -1,0 +1,90 @@
+# Shared by the korvex_*.sh tests (sourced): a scratch folder removed at the
+# end with every loop device and mount the test made, rows that must end
+# in time with their exit status, and JSON checked against the schema.
+# The sourcing test sets korvex (the program) and src (the source root)
+# before sourcing, and calls finish at its end.
+set -uo pipefail
+work=$(mktemp -d)
+loops=()
+mounts=()
+cleanups=()
+cleanup() {
+  local c
+  for c in "${cleanups[@]}"; do eval "$c"; done
+  for c in "${mounts[@]}"; do mountpoint -q "$c" 2>/dev/null && umount "$c"; done
+  for c in "${loops[@]}"; do losetup -d "$c" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+export XDG_CONFIG_HOME=$work/config
+
+failures=0
+skips=0
+limit=${limit:-30}
+schema=$src/schema/korvex-report.schema.json
+validator=$src/tests/cli/validate_report.py
+
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+skip() { echo "SKIPPED: $*"; skips=$((skips + 1)); }
+ok() { echo "ok: $*"; }
+
+# expect NAME STATUS FRAGMENT COMMAND...: the command ends within $limit s
+# with STATUS and FRAGMENT (when not empty) on standard error. Its standard
+# output is left in $work/out, its standard error in $work/err.
+expect() {
+  local name=$1 status=$2 fragment=$3 got=0
+  shift 3
+  timeout "$limit" "$@" >"$work/out" 2>"$work/err" || got=$?
+  if [ "$got" -eq 124 ]; then
+    fail "$name: still running after $limit s"
+  elif [ "$got" -ne "$status" ]; then
+    fail "$name: exit status $got, not $status: $(head -c 400 "$work/err")"
+  elif [ -n "$fragment" ] && ! grep -qF -- "$fragment" "$work/err"; then
+    fail "$name: no \"$fragment\" in: $(head -c 400 "$work/err")"
+  else
+    ok "$name"
+    return 0
+  fi
+  return 1
+}
+
+# valid NAME [FILE]: FILE (default $work/out) is one document the schema
+# accepts; it is kept as $work/NAME.json for later checks.
+valid() {
+  local name=$1 file=${2:-$work/out}
+  if /usr/bin/python3 "$validator" "$schema" "$file" 2>"$work/verr"; then
+    cp "$file" "$work/$name.json"
+    ok "$name: the schema accepts the JSON"
+  else
+    fail "$name: the schema refuses the JSON: $(head -c 600 "$work/verr")"
+  fi
+}
+
+# field FILE EXPR: the value of a Python expression over the document `d`.
+field() { /usr/bin/python3 -c "import json,sys; d=json.load(open(sys.argv[1])); print($2)" "$1"; }
+
+# same NAME GOT WANT: two values are equal.
+same() {
+  if [ "$2" = "$3" ]; then ok "$1 ($2)"; else fail "$1: $2, not $3"; fi
+}
+
+# loop_over IMAGE [OPTIONS...]: attaches a loop device over the image,
+# detached at the end; the device is in $loop.
+loop_over() {
+  local image=$1
+  shift
+  loop=$(losetup --find --show "$@" "$image") || return 1
+  loops+=("$loop")
+}
+
+need_root() {
+  [ "$(id -u)" = 0 ] || { skip "$1: needs root"; return 1; }
+}
+
+finish() {
+  echo "$failures failed, $skips skipped"
+  [ "$failures" = 0 ] || exit 1
+  [ "$skips" = 0 ] || exit 77
+  exit 0
+}
