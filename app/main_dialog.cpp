@@ -372,6 +372,13 @@ void CMainDialog::ShowFromTray() {
 void CMainDialog::EndBySignal(int signal) {
   std::fprintf(stderr, "Korvex Pro: stopped by %s\n", strsignal(signal));
   exitStatus_ = kExitFailed;
+  // A box a page opened (a run's error) runs an event loop of its own,
+  // which would keep the window's from ending: it is closed unanswered.
+  for (int k = 0; k < 8; ++k) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == this) break;
+    modal->close();
+  }
   ExitFromTray();
 }
 

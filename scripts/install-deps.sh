@@ -10,7 +10,7 @@ packages=(
   util-linux fdisk e2fsprogs dosfstools btrfs-progs lvm2 mdadm
   qemu-system-x86 busybox-static xz-utils zstd smartmontools hdparm fio
   sysstat python3-jsonschema
-  xvfb libxcb1-dev
+  xvfb libxcb1-dev x11-utils
   locales
 )
 

@@ -22,7 +22,6 @@ git -C "$top" ls-files -z --cached --others --exclude-standard |
 (cd "$work/korvexpro" && dpkg-buildpackage -us -uc -b -j"$(nproc)")
 mkdir -p "$out"
 cp "$work"/*.deb "$work"/*.buildinfo "$work"/*.changes "$out"/
-deb=$(ls "$work"/korvexpro_*.deb)
 # lintian exits non-zero on errors only; warnings and notes are listed.
 lintian --info --display-info "$work"/*.changes | tee "$out/lintian.txt"
-echo "package: $out/$(basename "$deb")"
+for deb in "$work"/korvexpro_*.deb "$work"/korvex_*.deb; do echo "package: $out/$(basename "$deb")"; done

@@ -88,6 +88,42 @@ else
   fail "no man page"
 fi
 
+# The command-line program, its man page and its schema, as the korvex
+# package has them; a component install gives exactly its own files.
+cli=$root$bindir/korvex
+if [ -x "$cli" ]; then
+  got=$("$cli" --version 2>&1)
+  [ "$got" = "korvex $version" ] || fail "installed korvex --version says: $got"
+  graphical=$(ldd "$cli" | grep -E 'libQt6(Gui|Widgets)|libX|libxcb|libGL')
+  [ -z "$graphical" ] || fail "the installed korvex links $graphical"
+else
+  fail "no program at $bindir/korvex"
+fi
+schema=$root$datadir/korvex/korvex-report.schema.json
+/usr/bin/python3 -c 'import json,sys,jsonschema; jsonschema.Draft202012Validator.check_schema(json.load(open(sys.argv[1])))' "$schema" ||
+  fail "no valid schema at $datadir/korvex/korvex-report.schema.json"
+man=$root$mandir/man1/korvex.1
+if [ -f "$man" ]; then
+  page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man" 2>"$root/man.err")
+  [ -s "$root/man.err" ] && fail "man -l korvex.1 warns: $(head -c 300 "$root/man.err")"
+  for section in SYNOPSIS OPTIONS COMMANDS "EXIT STATUS" EXAMPLES; do
+    grep -qx "$section" <<<"$page" || fail "korvex.1 has no $section section"
+  done
+  grep -qF "$datadir/korvex/korvex-report.schema.json" <<<"$page" || fail "korvex.1 names another schema"
+else
+  fail "no man page korvex.1"
+fi
+component=$(mktemp -d)
+if DESTDIR=$component cmake --install "$build" --component korvex >/dev/null 2>&1; then
+  files=$(cd "$component" && find . -type f | sort | tr '\n' ' ')
+  want=". ${bindir#/}/korvex ${datadir#/}/korvex/korvex-report.schema.json ${mandir#/}/man1/korvex.1 "
+  want=$(tr ' ' '\n' <<<"$want" | grep -v '^\.$' | sed 's|^|./|' | grep -v '^\./$' | sort | tr '\n' ' ')
+  [ "$files" = "$want" ] || fail "the korvex component installs: $files (not $want)"
+else
+  fail "cmake --install --component korvex"
+fi
+rm -rf "$component"
+
 if [ "$failures" -gt 0 ]; then
   echo "install tree: $failures failed"
   exit 1
