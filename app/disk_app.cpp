@@ -62,7 +62,7 @@ int CDiskApp::Run(int argc, char** argv) {
   const bool defaultPlatform = ChosenPlatform().empty();
   if ((defaultPlatform && !HasDisplay()) || ChosenPlatform().starts_with("offscreen")) {
     // A run that could not end is refused now, not left waiting for ever.
-    const std::string problem = UnattendedRunProblem(ParseLaunchOptions(commandLine_));
+    const std::string problem = UnattendedRunProblem(ParseProgramOptions(commandLine_));
     if (!problem.empty()) {
       std::fprintf(stderr, "Korvex Pro: %s\n", problem.c_str());
       return kExitUsage;

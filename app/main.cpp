@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/disk_app.h"
+#include "app/page_table.h"
 #include "jobs/disk_list.h"
 #include "jobs/exit_status.h"
 #include "text/launch_options.h"
@@ -18,33 +19,32 @@ namespace {
 
 constexpr const char* kUsage = "usage: korvexpro [--device PATH]... [--list] [switches]";
 
-constexpr const char* kHelp =
-    "Measures, checks and erases hard disks and SSDs; with no switches, opens the window.\n"
-    "\n"
-    "Options:\n"
-    "  --device PATH     use this block device or image file instead of the machine's\n"
-    "                    disks (may be given more than once)\n"
-    "  --list            print the disks as /DISK: numbers them and exit\n"
-    "  --help            print this help and exit\n"
-    "  --version         print the version and exit\n"
-    "\n"
-    "Switches (any letter case, anywhere on the command line):\n"
-    "  /DISK:N           select disk N of the list (from 0)\n"
-    "  /FUNCTION:PAGE    open a page: BENCHMARK, INFO, HEALTH, ERRORSCAN,\n"
-    "                    FOLDERUSAGE, ERASE, FILEBENCHMARK, DISKMONITOR, AAM\n"
-    "  /START            start the page's run (BENCHMARK, ERRORSCAN, FILEBENCHMARK,\n"
-    "                    DISKMONITOR)\n"
-    "  /LOG:FILE         write the run's report to FILE (GBK text, CR LF lines)\n"
-    "  /QUIT             end the program once the report is written; with no\n"
-    "                    display, run without a window\n"
-    "  /MINIMIZE         start hidden in the notification area (needs the tray icon\n"
-    "                    and a desktop with a notification area; not with /QUIT)\n"
-    "\n"
-    "Exit status: 0 done, 1 the run or its log failed, 2 unusable command line,\n"
-    "3 --list found no disk.\n"
-    "\n"
-    "Example: korvexpro /DISK:0 /FUNCTION:BENCHMARK /START /LOG:/tmp/bench.txt /QUIT\n"
-    "See korvexpro(1).\n";
+// The switches' part comes from the page table.
+std::string Help() {
+  return std::string(
+             "Measures, checks and erases hard disks and SSDs; with no switches, opens the window.\n"
+             "\n"
+             "Options:\n"
+             "  --device PATH     use this block device or image file instead of the machine's\n"
+             "                    disks (may be given more than once)\n"
+             "  --list            print the disks as /DISK: numbers them and exit\n"
+             "  --help            print this help and exit\n"
+             "  --version         print the version and exit\n"
+             "\n"
+             "Switches (any letter case, anywhere on the command line):\n") +
+         kvx::SwitchesHelp() +
+         "  /LOG:FILE         write the run's report to FILE (GBK text, CR LF lines)\n"
+         "  /QUIT             end the program once the report is written; with no\n"
+         "                    display, run without a window\n"
+         "  /MINIMIZE         start hidden in the notification area (needs the tray icon\n"
+         "                    and a desktop with a notification area; not with /QUIT)\n"
+         "\n"
+         "Exit status: 0 done, 1 the run or its log failed, 2 unusable command line,\n"
+         "3 --list found no disk, 4 the run completed and the drive is in trouble.\n"
+         "\n"
+         "Example: korvexpro /DISK:0 /FUNCTION:BENCHMARK /START /LOG:/tmp/bench.txt /QUIT\n"
+         "For servers and scripts, see korvex(1). See korvexpro(1).\n";
+}
 
 // The disk table printed for a terminal.
 int ListDisks(const std::vector<std::string>& devices) {
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--list") == 0) {
       list = true;
     } else if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("%s\n%s", kUsage, kHelp);
+      std::printf("%s\n%s", kUsage, Help().c_str());
       return kvx::kExitDone;
     } else if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("korvexpro %s\n", KVX_VERSION);

@@ -168,7 +168,7 @@ bool CMainDialog::EarlyExit(const QString& message) {
 }
 
 bool CMainDialog::Initialize() {
-  shell_.launch = ParseLaunchOptions(commandLine_);
+  shell_.launch = ParseProgramOptions(commandLine_);
   settings_ = AppSettings{};
   LoadSettings(settings_);
   shell_.pendingResize = 0;
@@ -268,7 +268,8 @@ void CMainDialog::UpdateTemperatureLabel() {
 
 std::string CMainDialog::PageReport(int function) const {
   std::string report;
-  if (function >= 0 && function < kPageCount) pages_[function]->AppendReport(report);
+  if (function >= 0 && function < kPageCount && PageTable()[function].hasReport)
+    pages_[function]->AppendReport(report);
   return report;
 }
 
@@ -490,7 +491,7 @@ void CMainDialog::LayoutAfterResize(int cx, int cy) {
   MoveByGrowth(sheetFrame_, dx, dy, GrowthMode::kStay, kGrowWidth | kGrowHeight);
   MoveByGrowth(sheet_, dx, dy, GrowthMode::kStay, kGrowWidth | kGrowHeight);
 
-  shell_.pendingResize = 0xFFF;
+  shell_.pendingResize = AllResizeBits();
   for (const PageRow& row : PageTable()) {
     if (row.resizeBit == 0) continue;
     CDiskPage* page = pages_[row.index];

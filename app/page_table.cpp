@@ -1,5 +1,7 @@
 #include "app/page_table.h"
 
+#include <array>
+
 #include "pages/aam_page.h"
 #include "pages/benchmark_page.h"
 #include "pages/disk_monitor_page.h"
@@ -20,28 +22,116 @@ CDiskPage* Make(ShellState& shell, uint32_t resizeBit) {
 }
 
 constexpr PageRow kRows[] = {
-    {kPageBenchmark, "基准", ":/tabs/benchmark.svg", Make<CBenchmark>, kResizeBenchmark,
-     UnattendedEnd::kAfterStart, true},
-    {kPageInfo, "信息", ":/tabs/info.svg", Make<CInfo>, kResizeInfo,
-     UnattendedEnd::kAtHandOver, false},
-    {kPageHealth, "健康", ":/tabs/health.svg", Make<CHealth>, kResizeHealth,
-     UnattendedEnd::kAtHandOver, false},
-    {kPageErrorScan, "错误扫描", ":/tabs/errorscan.svg", Make<CErrorScan>, kResizeErrorScan,
-     UnattendedEnd::kAfterStart, true},
-    {kPageFolderUsage, "文件夹占用率", ":/tabs/folderusage.svg", Make<CFolderView>,
-     kResizeFolderUsage, UnattendedEnd::kNever, false},
-    {kPageErase, "删除", ":/tabs/erase.svg", Make<CDestroyer>, kResizeErase,
-     UnattendedEnd::kNever, false},
-    {kPageFileBenchmark, "文件基准", ":/tabs/filebenchmark.svg", Make<CFileTest>,
-     kResizeFileBenchmark, UnattendedEnd::kAfterStart, true},
-    {kPageDiskMonitor, "磁盘监视器", ":/tabs/diskmonitor.svg", Make<CMonitor>,
-     kResizeDiskMonitor, UnattendedEnd::kNever, true},
-    {kPageAam, "AAM", ":/tabs/aam.svg", Make<CTools>, 0, UnattendedEnd::kNever, false},
+    // index, keyword, switch order, caption, picture, factory, resize bit,
+    // unattended end, /START, report
+    {kPageBenchmark, "BENCHMARK", 0, "基准", ":/tabs/benchmark.svg", Make<CBenchmark>,
+     kResizeBenchmark, UnattendedEnd::kAfterStart, true, true},
+    {kPageInfo, "INFO", 1, "信息", ":/tabs/info.svg", Make<CInfo>, kResizeInfo,
+     UnattendedEnd::kAtHandOver, false, true},
+    {kPageHealth, "HEALTH", 3, "健康", ":/tabs/health.svg", Make<CHealth>, kResizeHealth,
+     UnattendedEnd::kAtHandOver, false, true},
+    {kPageErrorScan, "ERRORSCAN", 2, "错误扫描", ":/tabs/errorscan.svg", Make<CErrorScan>,
+     kResizeErrorScan, UnattendedEnd::kAfterStart, true, true},
+    {kPageFolderUsage, "FOLDERUSAGE", 4, "文件夹占用率", ":/tabs/folderusage.svg",
+     Make<CFolderView>, kResizeFolderUsage, UnattendedEnd::kNever, false, true},
+    {kPageErase, "ERASE", 5, "删除", ":/tabs/erase.svg", Make<CDestroyer>, kResizeErase,
+     UnattendedEnd::kNever, false, true},
+    {kPageFileBenchmark, "FILEBENCHMARK", 6, "文件基准", ":/tabs/filebenchmark.svg",
+     Make<CFileTest>, kResizeFileBenchmark, UnattendedEnd::kAfterStart, true, true},
+    {kPageDiskMonitor, "DISKMONITOR", 7, "磁盘监视器", ":/tabs/diskmonitor.svg", Make<CMonitor>,
+     kResizeDiskMonitor, UnattendedEnd::kNever, true, false},
+    {kPageAam, "AAM", 8, "AAM", ":/tabs/aam.svg", Make<CTools>, 0, UnattendedEnd::kNever, false,
+     false},
 };
 static_assert(std::size(kRows) == kPageCount);
+
+// "/FUNCTION:" + keyword of every row, in switch order.
+struct KeywordList {
+  std::array<std::string, kPageCount> texts;
+  std::array<PageKeyword, kPageCount> keywords;
+  KeywordList() {
+    for (const PageRow& row : kRows) {
+      const auto at = static_cast<size_t>(row.switchOrder);
+      texts[at] = std::string("/FUNCTION:") + row.keyword;
+      keywords[at] = {texts[at], row.index};
+    }
+  }
+};
+
+const KeywordList& Keywords() {
+  static const KeywordList list;
+  return list;
+}
+
+constexpr bool InTabOrder() {
+  for (size_t k = 0; k < std::size(kRows); ++k)
+    if (kRows[k].index != static_cast<PageIndex>(k)) return false;
+  return true;
+}
+static_assert(InTabOrder());
+
+// Each switch order once, so every keyword has its place.
+constexpr bool SwitchOrdersDistinct() {
+  unsigned seen = 0;
+  for (const PageRow& row : kRows) seen |= 1u << row.switchOrder;
+  return seen == (1u << kPageCount) - 1;
+}
+static_assert(SwitchOrdersDistinct());
 
 }  // namespace
 
 std::span<const PageRow> PageTable() { return kRows; }
+
+std::span<const PageKeyword> PageKeywords() { return Keywords().keywords; }
+
+std::string_view FunctionSwitch(int32_t function) {
+  for (const PageKeyword& k : PageKeywords())
+    if (k.function == function) return k.keyword;
+  return {};
+}
+
+uint32_t AllResizeBits() {
+  uint32_t bits = 0;
+  for (const PageRow& row : kRows) bits |= row.resizeBit;
+  return bits;
+}
+
+LaunchOptions ParseProgramOptions(const std::string& commandLine) {
+  return ParseLaunchOptions(commandLine, PageKeywords());
+}
+
+std::string SwitchesHelp() {
+  // One option's text after its 20-column name, wrapped at 80 columns.
+  const auto option = [](const char* name, const std::string& text) {
+    std::string out = "  " + std::string(name);
+    out.resize(20, ' ');
+    size_t column = out.size();
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find(' ', at);
+      if (end == std::string::npos) end = text.size();
+      const size_t width = end - at;
+      if (column > 20 && column + 1 + width > 80) {
+        out += "\n" + std::string(20, ' ');
+        column = 20;
+      } else if (column > 20) {
+        out += ' ';
+        ++column;
+      }
+      out.append(text, at, width);
+      column += width;
+      at = end + 1;
+    }
+    return out + "\n";
+  };
+  std::string pages, starts;
+  for (const PageRow& row : kRows) {
+    pages += (pages.empty() ? "" : ", ") + std::string(row.keyword);
+    if (row.startSwitch) starts += (starts.empty() ? "" : ", ") + std::string(row.keyword);
+  }
+  return option("/DISK:N", "select disk N of the list (from 0)") +
+         option("/FUNCTION:PAGE", "open a page: " + pages) +
+         option("/START", "start the page's run (" + starts + ")");
+}
 
 }  // namespace kvx

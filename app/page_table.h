@@ -1,9 +1,14 @@
-// The tabs of the main window, one row each: a new tab is its own files
-// plus one row here.
+// The tabs of the main window, one row each carrying every fact of the tab:
+// a new tab is its own files plus one row here. The window, the switch
+// parser, the result log, --help and the tests read their tables from it.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
+
+#include "text/launch_options.h"
 
 namespace kvx {
 
@@ -33,17 +38,40 @@ enum class UnattendedEnd {
 
 struct PageRow {
   PageIndex index;
+  // "/FUNCTION:" + keyword chooses the page; the keywords are tested in
+  // switchOrder, so of several present the latest in that order wins.
+  const char* keyword;
+  int switchOrder;
   const char* caption;  // UTF-8
   const char* icon;     // resource path of the tab picture
   CDiskPage* (*make)(ShellState& shell, uint32_t resizeBit);
-  // The page's pendingResize bit; 0 for a page that never moves.
+  // The resize policy: the page's pendingResize bit, 0 for a page that
+  // never moves.
   uint32_t resizeBit;
   UnattendedEnd unattendedEnd;
   // Whether "/START" starts the page's run.
   bool startSwitch;
+  // Whether the page has a text report (the clipboard, "/LOG:").
+  bool hasReport;
 };
 
 // Every tab in tab order.
 std::span<const PageRow> PageTable();
+
+// The "/FUNCTION:" keywords in the order the parser tests them.
+std::span<const PageKeyword> PageKeywords();
+
+// The switch that chooses the page with this tab index ("/FUNCTION:INFO");
+// empty for an index without one.
+std::string_view FunctionSwitch(int32_t function);
+
+// The pendingResize bits of every page that moves.
+uint32_t AllResizeBits();
+
+// The options of a command line, with the table's keywords.
+LaunchOptions ParseProgramOptions(const std::string& commandLine);
+
+// The switches part of --help: the pages and which of them /START starts.
+std::string SwitchesHelp();
 
 }  // namespace kvx

@@ -15,9 +15,6 @@
 namespace kvx {
 namespace {
 
-// Pages 0 (Benchmark) to 6 (File Benchmark) have a report; the Disk Monitor
-// and the AAM page have none.
-constexpr int32_t kLastPageWithReport = 6;
 constexpr size_t kMinLogPathLength = 2;
 // Attempts at an unused temporary name before giving up with EEXIST.
 constexpr int kTempNameAttempts = 100;
@@ -120,8 +117,7 @@ TestDoneOutcome HandleTestDone(LaunchOptions& options, const PageReportBuilder& 
   TestDoneOutcome outcome{1, options.quitAfterRun};
   if (options.logPath.size() >= kMinLogPathLength) {
     std::string report;
-    if (options.function >= 0 && options.function <= kLastPageWithReport)
-      report = buildReport(options.function);
+    if (options.function >= 0) report = buildReport(options.function);
     errno = 0;
     if (!writeFile(options.logPath, Utf8ToGbk(report))) outcome.logError = errno ? errno : EIO;
   }

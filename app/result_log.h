@@ -14,7 +14,7 @@
 namespace kvx {
 
 // The text report (UTF-8, lines ending in CR LF) of the page with this tab
-// index, 0 to 6.
+// index; empty for a page without one.
 using PageReportBuilder = std::function<std::string(int32_t function)>;
 
 // Writes the bytes as the whole file at path; false when it cannot, with
@@ -29,7 +29,7 @@ struct TestDoneOutcome {
 };
 
 // The first call after start-up sets logWritten, writes the report of the
-// page options.function names (empty for the pages without one) in GBK to
+// page options.function names in GBK to
 // options.logPath when that holds at least two characters, and asks to quit
 // when "/QUIT" was given; a log that cannot be written is reported in
 // logError. runFailed: the run that ended failed. Every later call does

@@ -50,21 +50,10 @@ std::string CutPath(std::string path, size_t max) {
   return path;
 }
 
-struct FunctionKeyword {
-  const char* keyword;
-  int32_t function;
-};
-
-// Tested in this order; a later keyword that is present wins.
-constexpr FunctionKeyword kFunctionKeywords[] = {
-    {"/FUNCTION:BENCHMARK", 0},     {"/FUNCTION:INFO", 1},          {"/FUNCTION:ERRORSCAN", 3},
-    {"/FUNCTION:HEALTH", 2},        {"/FUNCTION:FOLDERUSAGE", 4},   {"/FUNCTION:ERASE", 5},
-    {"/FUNCTION:FILEBENCHMARK", 6}, {"/FUNCTION:DISKMONITOR", 7},   {"/FUNCTION:AAM", 8},
-};
-
 }  // namespace
 
-LaunchOptions ParseLaunchOptions(const std::string& commandLine) {
+LaunchOptions ParseLaunchOptions(const std::string& commandLine,
+                                 std::span<const PageKeyword> keywords) {
   std::string upper = UpperCaseCopy(commandLine);
   LaunchOptions options;
 
@@ -87,7 +76,7 @@ LaunchOptions ParseLaunchOptions(const std::string& commandLine) {
     if (!rest.empty()) options.diskIndex = LeadingNumber(rest);
   }
 
-  for (const FunctionKeyword& k : kFunctionKeywords)
+  for (const PageKeyword& k : keywords)
     if (has(k.keyword)) options.function = k.function;
   options.unknownFunction = options.function == -1 && has("/FUNCTION:");
 
@@ -95,12 +84,6 @@ LaunchOptions ParseLaunchOptions(const std::string& commandLine) {
   options.quitAfterRun = has("/QUIT");
   options.startHidden = has("/MINIMIZE");
   return options;
-}
-
-std::string_view FunctionSwitch(int32_t function) {
-  for (const FunctionKeyword& k : kFunctionKeywords)
-    if (k.function == function) return k.keyword;
-  return {};
 }
 
 std::string JoinCommandLine(int argc, char** argv) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,13 +25,17 @@ struct LaunchOptions {
   bool operator==(const LaunchOptions&) const = default;
 };
 
+// A "/FUNCTION:" keyword and the tab index it chooses.
+struct PageKeyword {
+  std::string_view keyword;  // "/FUNCTION:INFO", in upper case
+  int32_t function;
+};
+
 // The options of a whole command line (program path and arguments). Never
 // fails: switches are found anywhere in the line, in any letter case.
-LaunchOptions ParseLaunchOptions(const std::string& commandLine);
-
-// The switch that chooses the page with this tab index ("/FUNCTION:INFO");
-// empty for an index without one.
-std::string_view FunctionSwitch(int32_t function);
+// keywords are tested in their order, so the latest one present wins.
+LaunchOptions ParseLaunchOptions(const std::string& commandLine,
+                                 std::span<const PageKeyword> keywords);
 
 // The command line to parse: the arguments joined with single blanks. The
 // program path is left out: written with slashes, it could hold a switch's

@@ -10,7 +10,7 @@
 
 #include "app/result_log.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "text/launch_options.h"
+#include "app/page_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kvx;
@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string report(nul == std::string_view::npos ? std::string_view()
                                                          : input.substr(nul + 1));
 
-  LaunchOptions options = ParseLaunchOptions(commandLine);
+  LaunchOptions options = ParseProgramOptions(commandLine);
   Require(options.logPath.size() <= kMaxLogPathLength, "the log path is cut to its limit");
-  Require(options.function >= -1 && options.function <= 8, "the function is a tab or none");
+  Require(options.function >= -1 && options.function < kPageCount, "the function is a tab or none");
   Require(!options.logWritten, "nothing is written before a run ends");
 
   int builds = 0, writes = 0;

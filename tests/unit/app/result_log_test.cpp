@@ -128,8 +128,10 @@ TEST_F(ResultLogTest, AFailedRunOrLogGivesTheFailureStatus) {
   }
 }
 
-TEST_F(ResultLogTest, PagesWithoutReportWriteAnEmptyFile) {
-  for (const int32_t function : {-1, 7, 8}) {
+// The pages without a report (the page table's) give the builder an empty
+// one; with no page chosen the builder is not even asked.
+TEST_F(ResultLogTest, NoPageChosenWritesAnEmptyFile) {
+  for (const int32_t function : {-1}) {
     SCOPED_TRACE(function);
     const std::string path = tree_.Path("r" + std::to_string(function) + ".txt");
     LaunchOptions options = Options(path, function, false);

@@ -1,4 +1,4 @@
-#include "text/launch_options.h"
+#include "app/page_table.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ TEST(ParseLaunchOptions, Cases) {
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.expected, ParseLaunchOptions(kProgram + c.arguments));
+    EXPECT_EQ(c.expected, ParseProgramOptions(kProgram + c.arguments));
   }
 }
 
@@ -88,9 +88,9 @@ TEST(ParseLaunchOptions, EachFunctionKeywordSelectsItsTab) {
                   {"FILEBENCHMARK", 6}, {"DISKMONITOR", 7}, {"aam", 8}};
   for (const auto& k : keywords) {
     SCOPED_TRACE(k.keyword);
-    EXPECT_EQ(k.function, ParseLaunchOptions(kProgram + std::string("/FUNCTION:") + k.keyword).function);
+    EXPECT_EQ(k.function, ParseProgramOptions(kProgram + std::string("/FUNCTION:") + k.keyword).function);
     // The switch named in messages chooses the same tab.
-    EXPECT_EQ(k.function, ParseLaunchOptions(std::string(FunctionSwitch(k.function))).function);
+    EXPECT_EQ(k.function, ParseProgramOptions(std::string(FunctionSwitch(k.function))).function);
   }
   EXPECT_TRUE(FunctionSwitch(-1).empty());
   EXPECT_TRUE(FunctionSwitch(9).empty());
@@ -103,7 +103,7 @@ TEST(JoinCommandLine, JoinsTheArgumentsWithSingleBlanks) {
   char* argv[] = {program, disk, log, nullptr};
   const std::string line = JoinCommandLine(3, argv);
   EXPECT_EQ("/DISK:1 /LOG:/tmp/My Files/r.txt", line);
-  const LaunchOptions options = ParseLaunchOptions(line);
+  const LaunchOptions options = ParseProgramOptions(line);
   EXPECT_EQ("/tmp/My", options.logPath);
   EXPECT_EQ(0, options.startRun);  // the program path holds no switches
   EXPECT_FALSE(options.quitAfterRun);
@@ -111,7 +111,7 @@ TEST(JoinCommandLine, JoinsTheArgumentsWithSingleBlanks) {
 
 TEST(ParseLaunchOptions, TheLogPathHoldsNoSwitches) {
   const LaunchOptions o =
-      ParseLaunchOptions("/FUNCTION:INFO /LOG:/srv/quit/start/minimize/disk:7/r.txt");
+      ParseProgramOptions("/FUNCTION:INFO /LOG:/srv/quit/start/minimize/disk:7/r.txt");
   EXPECT_EQ("/srv/quit/start/minimize/disk:7/r.txt", o.logPath);
   EXPECT_EQ(1, o.function);
   EXPECT_EQ(-1, o.diskIndex);
@@ -119,7 +119,7 @@ TEST(ParseLaunchOptions, TheLogPathHoldsNoSwitches) {
   EXPECT_FALSE(o.quitAfterRun);
   EXPECT_FALSE(o.startHidden);
   // Switches after the path still count.
-  EXPECT_TRUE(ParseLaunchOptions("/LOG:/tmp/r.txt /QUIT").quitAfterRun);
+  EXPECT_TRUE(ParseProgramOptions("/LOG:/tmp/r.txt /QUIT").quitAfterRun);
 }
 
 }  // namespace
