@@ -1,11 +1,12 @@
-// kvx_bench_scan: the error scan's read pass against badblocks (read-only,
-// 64 KB blocks one at a time) and dd (64 KB direct reads) over the same
-// loop device, on a scratch image this program fills and removes. Each
-// round runs the three in turn, the order rotating from round to round so
-// that none always follows the same one, and prints the throughputs and
-// the scan's ratio to each reference and to the faster of the two. Reads
-// only; needs root for the loop device.
-#include <fcntl.h>
+// kvx_bench_scan: the unattended error scan of both programs (korvex scan
+// and the window's /FUNCTION:ERRORSCAN /START /QUIT with no display) and
+// the scan's engine alone, against badblocks (read-only, 64 KB blocks one
+// at a time) and dd (64 KB direct reads) over the same loop device, on a
+// scratch image in tmpfs that this program fills and removes. Each round
+// runs them all in turn, the order rotating from round to round so that
+// none always follows the same one; at the end each one's median and
+// spread, and its median against the faster reference's. Reads only;
+// needs root for the loop device.
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,72 +38,97 @@ using Clock = std::chrono::steady_clock;
 
 struct Settings {
   int sizeMiB = 1024;
-  int rounds = 7;
+  int rounds = 5;
+  std::string dir = "/dev/shm";  // tmpfs: the loop device reads memory
 };
 
-// A scratch image of sizeMiB in /tmp filled with a pattern (so every read
-// finds data, not a hole) on a loop device.
-bool MakeLoop(ScratchLoop& loop, int sizeMiB) {
-  if (!loop.MakeDir("/tmp", "scan")) return false;
+// A scratch image of sizeMiB filled with a pattern (so every read finds
+// data, not a hole) on a loop device.
+bool MakeLoop(ScratchLoop& loop, const Settings& settings) {
+  if (!loop.MakeDir(settings.dir, "scan")) return false;
   const std::string image = loop.dir() + "/disk.img";
   {
     std::ofstream out(image, std::ios::binary);
     std::string mib(1 << 20, '\0');
     for (size_t k = 0; k < mib.size(); ++k) mib[k] = static_cast<char>(k * 131 + 7);
-    for (int k = 0; k < sizeMiB && out; ++k) out.write(mib.data(), static_cast<std::streamsize>(mib.size()));
+    for (int k = 0; k < settings.sizeMiB && out; ++k)
+      out.write(mib.data(), static_cast<std::streamsize>(mib.size()));
     if (!out) return false;
   }
-  // Written back before the first round, so no round shares the disk
-  // with the write-back.
   return std::system(("sync " + image).c_str()) == 0 && loop.Attach(image);
 }
 
-// The scan's worker over the whole device, on its own thread as the page
+// The scan's engine over the whole device, on its own thread as the page
 // runs it; failed when it did not complete or found a damaged block.
-Timing TimeScan(const kvx::DriveRecord& record) {
-  kvx::DriveRecord disk = record;
-  kvx::ErrorScanJob job;
-  job.drive = &disk;
-  job.blockCount = kvx::BlockPartition(disk.sectorCount).blockCount;
-  job.state = kvx::kStateRunning;
-  int blocks = 0;
-  job.progress = [&](int code, int) { blocks += code >= 0 && job.state == kvx::kStateRunning; };
-  int result = 0;
+Timing TimeEngine(const kvx::DriveRecord& disk) {
+  bool clean = false;
   double cpu = 0;
   const Clock::time_point start = Clock::now();
   kvx::StartWorkerThread([&] {
     rusage before{}, after{};
     getrusage(RUSAGE_THREAD, &before);
-    result = kvx::ErrorScanWorker(&job);
+    kvx::RunFeed<kvx::ScanResult> feed(std::stop_token{}, [](kvx::ScanResult) {});
+    const auto outcome = kvx::RunErrorScan({&disk, false}, feed);
     getrusage(RUSAGE_THREAD, &after);
     cpu = CpuSeconds(after) - CpuSeconds(before);
+    clean = outcome.end == kvx::RunEnd::kCompleted && outcome.result.blocksDamaged == 0 &&
+            outcome.result.blocksDone == outcome.result.blocksTotal();
   }).join();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  Timing timing;
-  if (result == 1 && job.damagedCount == 0 && blocks == job.blockCount) timing = {seconds, cpu};
-  return timing;
+  return clean ? Timing{seconds, cpu} : Timing{};
 }
+
+struct Tool {
+  const char* name;
+  std::function<Timing()> run;
+  bool reference;
+  std::vector<double> rates;
+  std::vector<double> cpu;
+};
 
 int Usage() {
   fprintf(stderr,
-          "usage: kvx_bench_scan [--size MIB] [--rounds N]\n"
-          "  the error scan against badblocks -b 65536 -c 1 and dd bs=64K iflag=direct\n"
-          "  on a loop device over a scratch image of MIB (default 1024), N rounds (default 7);\n"
-          "  1250 MiB gives blocks of whole 128-sector reads, other sizes a shorter last read\n"
-          "  in every block\n");
+          "usage: kvx_bench_scan [--size MIB] [--rounds N] [--dir DIR]\n"
+          "  korvex scan, korvexpro /FUNCTION:ERRORSCAN and the scan's engine against\n"
+          "  badblocks -b 65536 -c 1 and dd bs=64K iflag=direct on a loop device over a\n"
+          "  scratch image of MIB (default 1024) in DIR (default /dev/shm), N rounds (default 5)\n");
   return 2;
 }
 
 bool ParseArguments(int argc, char** argv, Settings& settings) {
   for (int i = 1; i < argc; i += 2) {
     if (i + 1 == argc) return false;
-    int* value = std::strcmp(argv[i], "--size") == 0     ? &settings.sizeMiB
-                 : std::strcmp(argv[i], "--rounds") == 0 ? &settings.rounds
-                                                         : nullptr;
-    if (!value) return false;
-    *value = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--size") == 0) {
+      settings.sizeMiB = std::atoi(argv[i + 1]);
+    } else if (std::strcmp(argv[i], "--rounds") == 0) {
+      settings.rounds = std::atoi(argv[i + 1]);
+    } else if (std::strcmp(argv[i], "--dir") == 0) {
+      settings.dir = argv[i + 1];
+    } else {
+      return false;
+    }
   }
   return settings.sizeMiB >= 1 && settings.rounds >= 1;
+}
+
+void PrintSummary(const std::vector<Tool>& tools) {
+  double faster = 0;
+  const char* fasterName = "";
+  for (const Tool& t : tools) {
+    const double median = SpreadOf(t.rates).median;
+    if (t.reference && median > faster) {
+      faster = median;
+      fasterName = t.name;
+    }
+  }
+  printf("\nMB/s over the rounds              median     min     max  spread  cpu s  to %s\n", fasterName);
+  for (const Tool& t : tools) {
+    const kvx::bench::Spread s = SpreadOf(t.rates);
+    printf("  %-30s %7.0f %7.0f %7.0f  %5.1f%%  %5.2f  %6.3f\n", t.name, s.median, s.min, s.max,
+           100.0 * (s.max - s.min) / s.median, SpreadOf(t.cpu).median, s.median / faster);
+  }
+  printf("  (spread: max - min over the median; the last column is the median against the\n"
+         "   faster reference's median; the goal for both programs is 0.95 or more)\n");
 }
 
 }  // namespace
@@ -114,8 +141,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   ScratchLoop loop;
-  if (!MakeLoop(loop, settings.sizeMiB)) {
-    fprintf(stderr, "kvx_bench_scan: cannot make a %d MiB image on a loop device\n", settings.sizeMiB);
+  if (!MakeLoop(loop, settings)) {
+    fprintf(stderr, "kvx_bench_scan: cannot make a %d MiB image on a loop device in %s\n",
+            settings.sizeMiB, settings.dir.c_str());
     return 1;
   }
   int error = 0;
@@ -132,86 +160,58 @@ int main(int argc, char** argv) {
   const kvx::BlockLayout layout = kvx::BlockPartition(record.sectorCount);
   const double mib = static_cast<double>(properties.sizeBytes) / (1 << 20);
   const std::string badList = loop.dir() + "/badblocks.txt";
+  // The window's unattended run: no display, its settings in the scratch folder.
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("QT_QPA_PLATFORM");
+  setenv("XDG_CONFIG_HOME", (loop.dir() + "/config").c_str(), 1);
 
-  printf("device %s over a %d MiB image: %d blocks of %llu sectors (last %llu), reads of %d sectors\n",
-         loop.device().c_str(), settings.sizeMiB, layout.blockCount,
+  printf("device %s over a %d MiB image in %s: %d blocks of %llu sectors (last %llu), reads of %d sectors\n",
+         loop.device().c_str(), settings.sizeMiB, settings.dir.c_str(), layout.blockCount,
          static_cast<unsigned long long>(layout.blockSectors),
          static_cast<unsigned long long>(layout.blockSectors + layout.remainder), kvx::kChunkSectors);
-  // The scan splits each block into 128-sector reads and the rest; the
-  // references read 64 KB pieces straight through.
-  uint64_t scanReads = 0;
-  for (int32_t i = 0; i < layout.blockCount; ++i)
-    scanReads += (kvx::BlockLength(layout, i) + kvx::kChunkSectors - 1) / kvx::kChunkSectors;
-  printf("reads: the scan %llu, badblocks and dd %llu each\n",
-         static_cast<unsigned long long>(scanReads),
-         static_cast<unsigned long long>((properties.sizeBytes + 65535) / 65536));
+  const std::vector<std::string> korvex = {KVX_KORVEX, "scan", "--device", loop.device(), "--quiet"};
+  const std::vector<std::string> korvexpro = {KVX_KORVEXPRO, "--device", loop.device(),
+                                              "/FUNCTION:ERRORSCAN", "/START", "/QUIT"};
   const std::vector<std::string> badblocks = {"badblocks", "-b", "65536", "-c", "1", loop.device()};
   const std::vector<std::string> dd = {"dd", "if=" + loop.device(), "of=/dev/null", "bs=64K",
                                        "iflag=direct"};
-  // An untimed pass first brings the whole image into the page cache, so
-  // that every timed run reads from memory alike.
-  if (TimeProgram(dd, "/dev/null").seconds < 0) {
-    fprintf(stderr, "dd cannot read %s\n", loop.device().c_str());
-    return 1;
-  }
-  printf("MB/s, with the processor seconds in brackets\n");
-  printf("round  first      scan            badblocks       dd              "
-         "scan/badblocks  scan/dd  scan/faster\n");
-  const char* names[] = {"scan", "badblocks", "dd"};
-  std::vector<double> rates[3];
-  std::vector<double> toBadblocks, toDd, toFaster, cpuToBadblocks, cpuToDd;
-  for (int round = 1; round <= settings.rounds; ++round) {
-    Timing runs[3];
-    for (int k = 0; k < 3; ++k) {
-      const int which = (round - 1 + k) % 3;
-      if (which == 0) runs[0] = TimeScan(record);
-      if (which == 1) runs[1] = TimeProgram(badblocks, badList);
-      if (which == 2) runs[2] = TimeProgram(dd, "/dev/null");
-      if (runs[which].seconds < 0) {
-        fprintf(stderr, "\n%s failed on %s\n", names[which], loop.device().c_str());
-        return 1;
-      }
-    }
-    if (std::filesystem::file_size(badList) != 0) {
-      fprintf(stderr, "\nbadblocks listed bad blocks on the scratch image\n");
+  std::vector<Tool> tools = {
+      {"korvex scan", [&] { return TimeProgram(korvex, "/dev/null"); }, false, {}, {}},
+      {"korvexpro /FUNCTION:ERRORSCAN", [&] { return TimeProgram(korvexpro, "/dev/null"); }, false, {}, {}},
+      {"engine alone", [&] { return TimeEngine(record); }, false, {}, {}},
+      {"badblocks", [&] { return TimeProgram(badblocks, badList); }, true, {}, {}},
+      {"dd", [&] { return TimeProgram(dd, "/dev/null"); }, true, {}, {}},
+  };
+  // An untimed run of each first: the programs' libraries and fonts are loaded.
+  for (Tool& t : tools) {
+    if (t.run().seconds < 0) {
+      fprintf(stderr, "%s failed on %s\n", t.name, loop.device().c_str());
       return 1;
     }
-    const double scan = mib / runs[0].seconds, bad = mib / runs[1].seconds,
-                 direct = mib / runs[2].seconds;
-    rates[0].push_back(scan);
-    rates[1].push_back(bad);
-    rates[2].push_back(direct);
-    toBadblocks.push_back(scan / bad);
-    toDd.push_back(scan / direct);
-    toFaster.push_back(scan / std::max(bad, direct));
-    cpuToBadblocks.push_back(runs[0].cpu / runs[1].cpu);
-    cpuToDd.push_back(runs[0].cpu / runs[2].cpu);
-    printf("%5d  %-9s  %6.0f (%5.2f)  %6.0f (%5.2f)  %6.0f (%5.2f)  %14.3f  %7.3f  %11.3f\n", round,
-           names[(round - 1) % 3], scan, runs[0].cpu, bad, runs[1].cpu, direct, runs[2].cpu,
-           toBadblocks.back(), toDd.back(), toFaster.back());
-    fflush(stdout);
   }
-  // The faster reference of each round is the larger of two noisy figures,
-  // so the scan is also held against the faster of the two medians.
-  const double median[3] = {SpreadOf(rates[0]).median, SpreadOf(rates[1]).median,
-                            SpreadOf(rates[2]).median};
-  printf("median MB/s: scan %.0f, badblocks %.0f, dd %.0f; scan/faster median %.3f\n", median[0],
-         median[1], median[2], median[0] / std::max(median[1], median[2]));
-  // On a busy machine the least disturbed run of each shows what it can do.
-  const double best[3] = {SpreadOf(rates[0]).max, SpreadOf(rates[1]).max, SpreadOf(rates[2]).max};
-  printf("best MB/s:   scan %.0f, badblocks %.0f, dd %.0f; scan/faster best %.3f\n", best[0],
-         best[1], best[2], best[0] / std::max(best[1], best[2]));
-  printf("over %d rounds                         min  median     max\n", settings.rounds);
-  const std::pair<const char*, const std::vector<double>*> rows[] = {
-      {"throughput to badblocks", &toBadblocks},
-      {"throughput to dd", &toDd},
-      {"throughput to the faster", &toFaster},
-      {"processor time to badblocks", &cpuToBadblocks},
-      {"processor time to dd", &cpuToDd}};
-  for (const auto& [name, ratios] : rows) {
-    const kvx::bench::Spread s = SpreadOf(*ratios);
-    printf("  scan %-28s %7.3f %7.3f %7.3f\n", name, s.min, s.median, s.max);
+  printf("MB/s by round (processor seconds in brackets)\n");
+  const size_t n = tools.size();
+  for (int round = 1; round <= settings.rounds; ++round) {
+    printf("round %d:", round);
+    for (size_t k = 0; k < n; ++k) {
+      Tool& t = tools[(static_cast<size_t>(round - 1) + k) % n];
+      const Timing timing = t.run();
+      if (timing.seconds < 0) {
+        fprintf(stderr, "\n%s failed on %s\n", t.name, loop.device().c_str());
+        return 1;
+      }
+      t.rates.push_back(mib / timing.seconds);
+      t.cpu.push_back(timing.cpu);
+      printf("  %s %.0f (%.2f)", t.name, t.rates.back(), timing.cpu);
+      fflush(stdout);
+    }
+    printf("\n");
+    if (std::filesystem::file_size(badList) != 0) {
+      fprintf(stderr, "badblocks listed bad blocks on the scratch image\n");
+      return 1;
+    }
   }
-  printf("  (throughput above 1: the scan reads faster; processor time below 1: it costs less)\n");
+  PrintSummary(tools);
   return 0;
 }

@@ -7,6 +7,8 @@ namespace {
 constexpr Command kCommands[] = {
     {"list", "list [--device PATH]... [--json]", "the disks of the machine and their volumes",
      RunList},
+    {"scan", "scan (--device PATH | --disk N) [--quick] [--json] [--quiet]",
+     "read the whole disk and list its failed reads", RunScan},
 };
 
 }  // namespace

@@ -1,29 +1,19 @@
 #include "jobs/error_scan_engine.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <limits>
+#include <string>
 
 #include "disk/disk_device.h"
 #include "disk/stopwatch.h"
 #include "disk/transfer_failure.h"
+#include "jobs/block_partition.h"
 
 namespace kvx {
 
 namespace {
-
-void Send(ErrorScanJob* job, int code, int detail) {
-  if (job->progress) job->progress(code, detail);
-}
-
-// Ends the scan in finalState and reports it; a stop that arrived after
-// the last poll is kept, so the page never sees a stopped run end twice.
-// Whether the scan ended in finalState.
-bool EndScan(ErrorScanJob* job, int finalState) {
-  int expected = kStateRunning;
-  const bool ended = job->state.compare_exchange_strong(expected, finalState);
-  Send(job, 0, 0);
-  return ended;
-}
 
 // Reads of one disk that seek only where the file pointer does not already
 // stand, so that a pass over consecutive sectors costs one call a read.
@@ -61,81 +51,106 @@ class SectorReader {
   uint64_t goodSector_ = kNoGoodSector;
 };
 
+// Why the disk cannot be scanned at all; an empty context when it can.
+RunError StartError(const DriveRecord* drive, const ScanResult& planned) {
+  if (!drive || !drive->handle) return {0, "no open disk to scan"};
+  if (planned.blocks.empty()) return {0, "the disk has no sectors"};
+  if (!SupportedSectorSize(drive->bytesPerSector))
+    return {0, "sectors of " + std::to_string(drive->bytesPerSector) + " bytes"};
+  return {};
+}
+
 }  // namespace
 
-int ErrorScanWorker(ErrorScanJob* job) {
-  // The page has set the state; a stop it asked for before this thread
-  // ran must stand.
-  int idle = kStateIdle;
-  job->state.compare_exchange_strong(idle, kStateRunning);
-  const DriveRecord* drive = job->drive;
-  const int32_t blockCount = job->blockCount;
-  DiskHandle* disk = drive ? drive->handle.get() : nullptr;
-  const uint64_t sectorCount = drive ? drive->sectorCount : 0;
-  const int32_t sectorSize = drive ? static_cast<int32_t>(drive->bytesPerSector) : 0;
-  if (!disk || blockCount <= 0 || sectorSize <= 0 ||
-      sectorCount < static_cast<uint64_t>(blockCount)) {
-    EndScan(job, kStateFailed);
-    return 0;
+ScanResult PlannedScan(const DriveRecord* drive, bool quick) {
+  ScanResult result;
+  result.quick = quick;
+  if (!drive) return result;
+  result.model = drive->model;
+  result.sectorBytes = drive->bytesPerSector;
+  const BlockLayout layout = BlockPartition(drive->sectorCount);
+  result.blocks.resize(static_cast<size_t>(layout.blockCount));
+  for (int32_t i = 0; i < layout.blockCount; ++i) {
+    result.blocks[static_cast<size_t>(i)].lba = BlockStart(layout, i);
+    result.blocks[static_cast<size_t>(i)].sectors = BlockLength(layout, i);
   }
-  AlignedBuffer buffer = SectorBuffer(drive->bytesPerSector, kChunkSectors);
+  return result;
+}
+
+RunOutcome<ScanResult> RunErrorScan(const ScanRequest& request, RunFeed<ScanResult>& feed) {
+  RunOutcome<ScanResult> outcome;
+  ScanResult& result = outcome.result;
+  result = PlannedScan(request.drive, request.quick);
+  outcome.error = StartError(request.drive, result);
+  if (!outcome.error.context.empty()) return outcome;
+  AlignedBuffer buffer = SectorBuffer(request.drive->bytesPerSector, kChunkSectors);
   if (!buffer.valid()) {
-    EndScan(job, kStateFailed);
-    return 0;
+    outcome.error = {ENOMEM, "allocate the scan buffer"};
+    return outcome;
   }
 
+  DiskHandle* disk = request.drive->handle.get();
+  const int32_t sectorSize = static_cast<int32_t>(request.drive->bytesPerSector);
   SectorReader reader(disk, sectorSize);
-  const uint64_t blockSectors = sectorCount / static_cast<uint64_t>(blockCount);
-  const uint64_t remainder = sectorCount % static_cast<uint64_t>(blockCount);
-  job->position = 0;
+  const auto started = std::chrono::steady_clock::now();
+  const auto clock = [&] {
+    result.elapsedUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - started).count();
+  };
+  const auto ended = [&](RunEnd end) {
+    clock();
+    outcome.end = end;
+    return outcome;
+  };
   StopwatchInit();
 
-  for (int32_t i = 0; i < blockCount; ++i) {
-    const uint64_t start = static_cast<uint64_t>(i) * blockSectors;
-    const uint64_t length = blockSectors + (i == blockCount - 1 ? remainder : 0);
-    const uint64_t half = length / 2;
-    const uint64_t reads = job->quick ? 2 : (length + kChunkSectors - 1) / kChunkSectors;
-    job->position = start;
-    bool damaged = false;
-    uint64_t sectorsRead = 0;
-    double elapsed = -1;  // taken at a failed read, before any look at why
+  for (ScanBlock& block : result.blocks) {
+    const uint64_t end = block.lba + block.sectors;
+    const uint64_t half = block.sectors / 2;
+    const uint64_t reads = request.quick ? 2 : (block.sectors + kChunkSectors - 1) / kChunkSectors;
+    result.position = block.lba;
     StopwatchStart();
     for (uint64_t k = 0; k < reads; ++k) {
       // No read leaves its block (the quick ones neither), so a block is
       // damaged only by a sector it holds and no read passes the disk's end.
-      const int32_t count = static_cast<int32_t>(
-          std::min<uint64_t>(start + length - job->position, kChunkSectors));
-      const SectorReader::Outcome outcome = reader.Read(job->position, count, buffer.data());
-      const bool ok = outcome == SectorReader::Outcome::kWhole;
-      if (!ok) {
-        elapsed = StopwatchElapsed();
+      const int32_t count =
+          static_cast<int32_t>(std::min<uint64_t>(end - result.position, kChunkSectors));
+      const SectorReader::Outcome read = reader.Read(result.position, count, buffer.data());
+      const bool whole = read == SectorReader::Outcome::kWhole;
+      if (!whole) {
+        // Timed before any look at why.
+        block.readUs = StopwatchElapsed() * 1e6;
+        const int error = disk->LastError();
         // A disk that went away has no damaged blocks to show; the scan ends.
-        if (outcome == SectorReader::Outcome::kFailed &&
+        if (read == SectorReader::Outcome::kFailed &&
             ClassifyFailure(disk, sectorSize, reader.goodSector()) == TransferFailure::kDiskGone) {
-          buffer.reset();
-          EndScan(job, kStateDiskGone);
-          return 0;
+          outcome.error = {error, "read at LBA " + std::to_string(result.position)};
+          return ended(RunEnd::kDiskGone);
         }
-        Send(job, kScanReadFailed, 0);
-        ++job->damagedCount;
-        damaged = true;
+        block.state = ScanBlockState::kDamaged;
+        ++result.blocksDamaged;
+        result.failedReads.push_back(result.position);
+        clock();
+        feed.Publish(result);
       }
-      if (job->state.load() == kStateStopRequested) {
-        buffer.reset();
-        Send(job, 0, 0);
-        return 0;
+      if (feed.StopRequested()) {
+        if (!whole) ++result.blocksDone;
+        return ended(RunEnd::kStopped);
       }
-      if (!ok) break;
-      sectorsRead += static_cast<uint64_t>(count);
-      job->position += job->quick ? half : static_cast<uint64_t>(count);
+      if (!whole) break;
+      block.sectorsRead += static_cast<uint64_t>(count);
+      result.bytesRead += static_cast<uint64_t>(count) * static_cast<uint64_t>(sectorSize);
+      result.position += request.quick ? half : static_cast<uint64_t>(count);
     }
-    if (elapsed < 0) elapsed = StopwatchElapsed();
-    job->speedKBps = RateKBps(sectorsRead * static_cast<uint64_t>(sectorSize), elapsed);
-    Send(job, i, damaged ? 1 : 0);
+    if (block.state == ScanBlockState::kPending) {
+      block.readUs = StopwatchElapsed() * 1e6;
+      block.state = ScanBlockState::kGood;
+    }
+    ++result.blocksDone;
+    clock();
+    feed.Offer(result);
   }
-
-  buffer.reset();
-  return EndScan(job, kStateCompleted) ? 1 : 0;
+  return ended(RunEnd::kCompleted);
 }
 
 }  // namespace kvx

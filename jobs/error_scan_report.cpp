@@ -57,4 +57,31 @@ std::string ErrorScanReport(const std::string& model, const ErrorScanTexts& text
   return report;
 }
 
+ErrorScanTexts ScanTexts(const ScanResult& result) {
+  ErrorScanTexts texts;
+  if (result.blocksDone <= 0 || result.blocksDone > result.blocksTotal()) return texts;
+  const ScanBlock& last = result.blocks[static_cast<size_t>(result.blocksDone - 1)];
+  const double bytes = static_cast<double>(last.sectorsRead) * result.sectorBytes;
+  texts.position = ScanPositionText(result.position, result.sectorBytes);
+  texts.speed = ScanSpeedText(RateKBps(bytes, last.readUs / 1e6), result.quick);
+  texts.elapsed = ElapsedText(result.elapsedUs / 1000000);
+  texts.damagedShare = DamagedShareText(result.blocksDamaged, result.blocksTotal());
+  return texts;
+}
+
+FailedReadRow FailedReadRowAt(const ScanResult& result, size_t k) {
+  return {std::to_string(k + 1), FailedReadText(result.failedReads[k], result.sectorBytes)};
+}
+
+std::vector<FailedReadRow> FailedReadRows(const ScanResult& result) {
+  std::vector<FailedReadRow> rows;
+  rows.reserve(result.failedReads.size());
+  for (size_t k = 0; k < result.failedReads.size(); ++k) rows.push_back(FailedReadRowAt(result, k));
+  return rows;
+}
+
+std::string TextReport(const ScanResult& result) {
+  return ErrorScanReport(result.model, ScanTexts(result), FailedReadRows(result));
+}
+
 }  // namespace kvx

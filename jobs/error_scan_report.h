@@ -1,6 +1,6 @@
 // The Error Scan page's texts: its four values, the rows of failed reads,
 // the legend's block size, the refusal of a disk it cannot scan, and its
-// text report, built from the same texts the page shows.
+// text report, built from a scan's result through the same texts.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "disk/drive_record.h"
+#include "jobs/error_scan_result.h"
 #include "jobs/surface_common.h"  // ElapsedText and SectorMiB
 
 namespace kvx {
@@ -44,5 +45,15 @@ std::string ErrorScanRefusal(const DriveRecord* disk);
 // elapsed time, then one line per failed read; every line ends in CR LF.
 std::string ErrorScanReport(const std::string& model, const ErrorScanTexts& texts,
                             const std::vector<FailedReadRow>& rows);
+
+// The four values of a result: those of its last finished block, the
+// dashes before the first.
+ErrorScanTexts ScanTexts(const ScanResult& result);
+// The list's row of failed read k (from 0), numbered from 1.
+FailedReadRow FailedReadRowAt(const ScanResult& result, size_t k);
+// The list's row of each failed read.
+std::vector<FailedReadRow> FailedReadRows(const ScanResult& result);
+// ErrorScanReport of the result's model, values and rows.
+std::string TextReport(const ScanResult& result);
 
 }  // namespace kvx

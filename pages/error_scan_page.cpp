@@ -6,8 +6,11 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "jobs/block_map_layout.h"
 #include "jobs/block_partition.h"
+#include "jobs/error_scan_engine.h"
 #include "jobs/run_lock_refusal.h"
 #include "pages/block_map.h"
 #include "pages/legend_box.h"
@@ -59,10 +62,20 @@ const QString kStopText = QStringLiteral("停止");
 const QString kNotStartedText = QStringLiteral("无法分配扫描缓冲区，扫描未开始！");
 const QString kDiskGoneText = QStringLiteral("磁盘已不可访问（已移除或断开），扫描中止。");
 
+int32_t CellState(ScanBlockState state) {
+  switch (state) {
+    case ScanBlockState::kGood: return kBlockGood;
+    case ScanBlockState::kDamaged: return kBlockDamaged;
+    case ScanBlockState::kPending: break;
+  }
+  return kBlockPending;
+}
+
 }  // namespace
 
 CErrorScan::CErrorScan(ShellState& shell, uint32_t resizeBit, QWidget* parent)
-    : CDiskPage(shell, resizeBit, parent) {
+    : CDiskPage(shell, resizeBit, parent),
+      host_(this, [this](bool running) { start_->setText(running ? kStopText : kStartText); }) {
   Place(this, kPageRect);
 
   // Created in the template's order, so later controls lie above the frames.
@@ -100,9 +113,6 @@ CErrorScan::CErrorScan(ShellState& shell, uint32_t resizeBit, QWidget* parent)
     rightColumn_.push_back(value);
   }
 
-  // The worker waits until the page has handled each report, as the page
-  // reads the record only then.
-  job_.progress = host_.Bridge([this](int code, int detail) { OnProgress(code, detail); });
   host_.SetOnWorkersGone([this] { readLock_.reset(); });
   connect(start_, &QPushButton::clicked, this, &CErrorScan::StartRun);
   // The map and the legend wait for the disk's hand-over.
@@ -122,18 +132,16 @@ void CErrorScan::HandDisk(DriveRecord* disk, AppSettings*) {
   start_->setEnabled(true);
 }
 
-void CErrorScan::AppendReport(std::string& report) {
-  report += ErrorScanReport(disk_ ? disk_->model : std::string(), texts_, rows_);
-}
+void CErrorScan::AppendReport(std::string& report) { report += TextReport(result_); }
 
 void CErrorScan::StartRun() {
   if (host_.running()) {
-    host_.RequestStop();
-    EndRun();
+    host_.StopRun();
+    if (shell_.testDone) shell_.testDone();
     return;
   }
   // The last run's worker may not have answered its stop yet; it must be
-  // gone before the record is reset.
+  // gone, and its run lock given back, before the next run takes one.
   host_.WaitForStoppedWorkers();
 
   // No disk, an empty one or one that is not open is refused before
@@ -149,14 +157,16 @@ void CErrorScan::StartRun() {
   }
 
   runFailed_ = false;
-  start_->setText(kStopText);
   Reset();
-  host_.Begin(RunGuard::kLockWithPowerScheme, job_.powerSchemeSwitched,
-              shell_.exclusiveStarts.controls());
+  if (!host_.BeginRun(RunGuard::kLockWithPowerScheme, powerSchemeSwitched_,
+                      shell_.exclusiveStarts.controls()))
+    return;
   start_->setEnabled(true);
-  job_.quick = quick_->isChecked();
-  job_.state = kStateRunning;
-  host_.StartWorker([this] { ErrorScanWorker(&job_); });
+  const ScanRequest request{disk_, quick_->isChecked()};
+  host_.Run<ScanResult, ScanResult>(
+      [request](RunFeed<ScanResult>& feed) { return RunErrorScan(request, feed); },
+      [this](ScanResult snapshot) { Show(std::move(snapshot)); },
+      [this](RunOutcome<ScanResult> outcome) { OnEnd(std::move(outcome)); });
 }
 
 void CErrorScan::RelayoutControls() {
@@ -170,19 +180,12 @@ void CErrorScan::RelayoutControls() {
 
 void CErrorScan::Reset() {
   update();
-  texts_ = ErrorScanTexts{};
-  job_.state = kStateIdle;
-  job_.drive = disk_;
-  job_.damagedCount = 0;
-  job_.position = 0;
-  job_.speedKBps = 0;
-  startTick_ = std::chrono::steady_clock::now();
   list_->clear();
-  rows_.clear();
+  result_ = PlannedScan(disk_, quick_->isChecked());
+  texts_ = ScanTexts(result_);
   PushTexts();
 
   const BlockLayout layout = BlockPartition(disk_ ? disk_->sectorCount : 0);
-  job_.blockCount = layout.blockCount;
   // Only the cells that change are painted again.
   for (int k = 0; k < kMapCells; ++k) {
     const int32_t state = k < layout.blockCount ? kBlockPending : kBlockOutside;
@@ -199,52 +202,35 @@ void CErrorScan::Reset() {
   legend_[2]->SetCaption(QStringLiteral("损坏"));
 }
 
-void CErrorScan::EndRun() {
-  start_->setText(kStartText);
-  host_.End();
-  if (shell_.testDone) shell_.testDone();
-}
-
-void CErrorScan::OnProgress(int code, int detail) {
-  const int state = job_.state.load();
-  switch (state) {
-    case kStateRunning:
-      if (code == kScanReadFailed)
-        AddFailedRead();
-      else
-        ShowBlock(code, detail);
-      break;
-    case kStateCompleted:
-      EndRun();
-      break;
-    case kStateFailed:
-    case kStateDiskGone:
-      runFailed_ = true;
-      ShowError(this, state == kStateDiskGone ? kDiskGoneText : kNotStartedText);
-      EndRun();
-      break;
-    default:
-      // A stop: the page ended the run when it was clicked.
-      break;
+void CErrorScan::Show(ScanResult result) {
+  result_ = std::move(result);
+  // A snapshot carries every block; only the cells that changed are painted.
+  const int cells = std::min(result_.blocksTotal(), kMapCells);
+  for (int k = 0; k < cells; ++k) {
+    const int32_t state = CellState(result_.blocks[static_cast<size_t>(k)].state);
+    if (map_->cell(k) != state) map_->SetCell(k, state);
   }
+  QTreeWidgetItem* added = nullptr;
+  for (size_t r = static_cast<size_t>(list_->topLevelItemCount()); r < result_.failedReads.size();
+       ++r) {
+    const FailedReadRow row = FailedReadRowAt(result_, r);
+    added = new QTreeWidgetItem(
+        list_, {QString::fromStdString(row.number), QString::fromStdString(row.position)});
+  }
+  if (added) list_->scrollToItem(added);
+  texts_ = ScanTexts(result_);
   PushTexts();
 }
 
-void CErrorScan::AddFailedRead() {
-  rows_.push_back({std::to_string(rows_.size() + 1), FailedReadText(job_.position, SectorSize())});
-  auto* item = new QTreeWidgetItem(
-      list_, {QString::fromStdString(rows_.back().number),
-              QString::fromStdString(rows_.back().position)});
-  list_->scrollToItem(item);
-}
-
-void CErrorScan::ShowBlock(int block, int damaged) {
-  map_->SetCell(block, damaged ? kBlockDamaged : kBlockGood);
-  const auto elapsed = std::chrono::steady_clock::now() - startTick_;
-  texts_.elapsed = ElapsedText(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
-  texts_.speed = ScanSpeedText(job_.speedKBps, job_.quick);
-  texts_.position = ScanPositionText(job_.position, SectorSize());
-  texts_.damagedShare = DamagedShareText(job_.damagedCount, job_.blockCount);
+void CErrorScan::OnEnd(RunOutcome<ScanResult> outcome) {
+  Show(std::move(outcome.result));
+  // The click that stopped the run ended it for the main window.
+  if (outcome.end == RunEnd::kStopped) return;
+  if (outcome.end != RunEnd::kCompleted) {
+    runFailed_ = true;
+    ShowError(this, outcome.end == RunEnd::kDiskGone ? kDiskGoneText : kNotStartedText);
+  }
+  if (shell_.testDone) shell_.testDone();
 }
 
 void CErrorScan::PushTexts() {

@@ -4,14 +4,13 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "disk/drive_record.h"
-#include "jobs/error_scan_engine.h"
 #include "jobs/error_scan_report.h"
+#include "jobs/error_scan_result.h"
 #include "jobs/run_host.h"
 #include "platform/disk_run_lock.h"
 #include "ui/disk_page.h"
@@ -58,14 +57,16 @@ class CErrorScan : public CDiskPage {
   // position, elapsed time.
   QLabel* value(int k) const { return values_[k]; }
   const ErrorScanTexts& texts() const { return texts_; }
+  // The last scan's result as far as it is drawn; the planned blocks
+  // before a scan.
+  const ScanResult& result() const { return result_; }
 
  private:
-  // Prepares the map, legend, list, texts and job for the current disk.
+  // Prepares the map, legend, list, texts and result for the current disk.
   void Reset();
-  void EndRun();
-  void OnProgress(int code, int detail);
-  void AddFailedRead();
-  void ShowBlock(int block, int damaged);
+  // Draws what changed from the result shown before.
+  void Show(ScanResult result);
+  void OnEnd(RunOutcome<ScanResult> outcome);
   void PushTexts();
   uint32_t SectorSize() const;
 
@@ -77,15 +78,14 @@ class CErrorScan : public CDiskPage {
   std::array<CLegendBox*, 3> legend_{};
   std::array<QLabel*, 4> values_{};
   std::vector<QWidget*> rightColumn_;  // the controls that follow the right edge
+  ScanResult result_;
   ErrorScanTexts texts_;
-  std::vector<FailedReadRow> rows_;
-  std::chrono::steady_clock::time_point startTick_;
   bool runFailed_ = false;
-  ErrorScanJob job_;
+  bool powerSchemeSwitched_ = false;
   // The disk's run lock, shared while the scan's worker reads.
   std::unique_ptr<DiskRunLock> readLock_;
-  // After the record whose state it stops: destroyed first.
-  RunHost host_{this, job_.state};
+  // Last, so that it is destroyed first: its workers draw on this page.
+  RunHost host_;
 };
 
 }  // namespace kvx

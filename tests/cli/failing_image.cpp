@@ -1,8 +1,11 @@
 // A disk with bad sectors for the unattended runs: a FUSE filesystem
 // holding one image file, disk.img, of zeros whose reads fail with EIO from
-// a given byte on, as a drive's unreadable sectors do.
+// a given byte on, or in given byte ranges, as a drive's unreadable
+// sectors do.
 //
-// usage: kvx_failing_image MOUNTPOINT SIZE_BYTES FIRST_BAD_BYTE [LAST_REQUEST]
+// usage: kvx_failing_image MOUNTPOINT SIZE_BYTES BAD [LAST_REQUEST]
+// BAD is FIRST_BAD_BYTE (bad from there on) or FIRST-LAST[,FIRST-LAST...],
+// ranges of bad bytes, both ends included.
 // It serves in the foreground until the mount point is unmounted. With
 // LAST_REQUEST the image also takes writes (and forgets them), and the
 // server exits at that read or write, as a crashed one does: every transfer
@@ -18,12 +21,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace {
 
 constexpr const char* kImage = "/disk.img";
 off_t gSize = 0;
-off_t gFirstBad = 0;
+struct BadRange {
+  off_t first, last;
+};
+std::vector<BadRange> gBad;
 long gLastRequest = 0;  // 0: serve for ever, read-only
 long gRequests = 0;
 
@@ -68,7 +76,8 @@ int Read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info*) 
   CountRequest();
   if (offset >= gSize) return 0;
   const size_t length = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(size), gSize - offset));
-  if (offset + static_cast<off_t>(length) > gFirstBad) return -EIO;
+  for (const BadRange& bad : gBad)
+    if (offset <= bad.last && offset + static_cast<off_t>(length) > bad.first) return -EIO;
   std::memset(buffer, 0, length);
   return static_cast<int>(length);
 }
@@ -79,16 +88,30 @@ int Write(const char*, const char*, size_t size, off_t offset, fuse_file_info*) 
   return static_cast<int>(std::min<off_t>(static_cast<off_t>(size), gSize - offset));
 }
 
+// "N" or "A-B,C-D": the ranges of bad bytes.
+std::vector<BadRange> ParseBad(const char* text) {
+  std::vector<BadRange> ranges;
+  char* end = nullptr;
+  for (;;) {
+    BadRange r{std::strtoll(text, &end, 10), std::numeric_limits<off_t>::max()};
+    if (*end == '-') r.last = std::strtoll(end + 1, &end, 10);
+    ranges.push_back(r);
+    if (*end != ',') break;
+    text = end + 1;
+  }
+  return ranges;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4 && argc != 5) {
-    std::fprintf(stderr, "usage: %s MOUNTPOINT SIZE_BYTES FIRST_BAD_BYTE [LAST_REQUEST]\n",
+    std::fprintf(stderr, "usage: %s MOUNTPOINT SIZE_BYTES BAD [LAST_REQUEST]\n",
                  argv[0]);
     return 2;
   }
   gSize = std::strtoll(argv[2], nullptr, 10);
-  gFirstBad = std::strtoll(argv[3], nullptr, 10);
+  gBad = ParseBad(argv[3]);
   if (argc == 5) gLastRequest = std::strtol(argv[4], nullptr, 10);
   fuse_operations operations{};
   operations.getattr = GetAttr;

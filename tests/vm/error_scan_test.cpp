@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -35,29 +36,26 @@ TEST(VmErrorScan, DamagedBlocksAreTheOnesHoldingABadSector) {
     if (!expected.count(block) || read < expected[block]) expected[block] = read;
   }
 
-  ErrorScanJob job;
-  job.drive = &drive;
-  job.blockCount = layout.blockCount;
-  job.state = kStateRunning;
+  std::stop_source stop;
+  int snapshots = 0;
+  RunFeed<ScanResult> feed(stop.get_token(), [&](ScanResult) { ++snapshots; });
+  const RunOutcome<ScanResult> outcome = RunErrorScan({&drive, false}, feed);
+  ASSERT_EQ(RunEnd::kCompleted, outcome.end) << outcome.error.context;
+  const ScanResult& result = outcome.result;
+  EXPECT_EQ(layout.blockCount, result.blocksDone);
   std::map<int, uint64_t> found;
-  std::vector<uint64_t> rows;
-  int blocks = 0;
-  job.progress = [&](int code, int detail) {
-    if (job.state != kStateRunning) return;
-    if (code == kScanReadFailed) {
-      rows.push_back(job.position);
-    } else {
-      ++blocks;
-      if (detail == 1) found[code] = rows.empty() ? 0 : rows.back();
-    }
-  };
-  ASSERT_EQ(1, ErrorScanWorker(&job));
-  EXPECT_EQ(layout.blockCount, blocks);
+  for (size_t k = 0; k < result.blocks.size(); ++k) {
+    if (result.blocks[k].state != ScanBlockState::kDamaged) continue;
+    // A damaged block's reads end at its failed read.
+    const ScanBlock& b = result.blocks[k];
+    found[static_cast<int>(k)] = b.lba + b.sectorsRead;
+  }
   EXPECT_EQ(expected, found);
   std::vector<uint64_t> expectedRows;
   for (const auto& [block, read] : expected) expectedRows.push_back(read);
-  EXPECT_EQ(expectedRows, rows);
-  EXPECT_EQ(static_cast<int32_t>(expected.size()), job.damagedCount);
+  EXPECT_EQ(expectedRows, result.failedReads);
+  EXPECT_EQ(static_cast<int32_t>(expected.size()), result.blocksDamaged);
+  EXPECT_GE(snapshots, static_cast<int>(expected.size())) << "one at each failed read at least";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 # Runs inside the test VM (busybox sh): the guest test programs (the logic,
-# and the pages offscreen), then the program's disk listing, Info and Health
-# functions beside hdparm and smartctl. run_vm_suite.sh checks what lands in
-# $KVX_VM_OUT.
+# and the pages offscreen), then the program's disk listing, Info, Health
+# and Error Scan functions and korvex scan, beside hdparm and smartctl.
+# run_vm_suite.sh checks what lands in $KVX_VM_OUT.
 out=$KVX_VM_OUT
 cp "$KVX_VM_MAP" "$out/map"
 kvx_vm_guest --gtest_brief=0 2>&1
@@ -26,6 +26,8 @@ nvme id-ctrl "$KVX_VM_NVME0_CTRL" >"$out/nvme-id-ctrl.txt" 2>/dev/null
 scan=$(sed -n "s|^\[\([0-9]*\)\] $KVX_VM_SCAN .*|\1|p" "$out/list.txt")
 korvexpro /DISK:$scan /FUNCTION:ERRORSCAN /START /LOG:$out/scan.txt /QUIT 2>/dev/null
 echo "errorscan_status=$?" >>"$out/status"
+korvex scan --device "$KVX_VM_SCAN" --json --quiet >"$out/korvex-scan.json" 2>"$out/korvex-scan.err"
+echo "korvex_scan_status=$?" >>"$out/status"
 hdparm -I "$KVX_VM_SATA0" >"$out/hdparm.txt" 2>/dev/null
 smartctl -A -v 190,raw48 "$KVX_VM_SATA0" >"$out/smartctl.txt"
 echo "smartctl_status=$?" >>"$out/status"

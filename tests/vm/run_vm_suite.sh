@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Boots the project's test VM with emulated drives, runs the guest test
-# programs and the program's listing, Info and Health functions inside it
-# (guest_suite.sh), and checks their output here. Exits 77 (skipped) when
+# programs, the program's listing, Info, Health and Error Scan functions
+# and korvex scan inside it (guest_suite.sh), and checks their output here. Exits 77 (skipped) when
 # this machine cannot run the VM at all.
 set -euo pipefail
-harness=$1 guest=$2 korvexpro=$3 pages=$4
+harness=$1 guest=$2 korvexpro=$3 pages=$4 korvex=$5
 here=$(cd "$(dirname "$0")" && pwd)
 # The offscreen platform plugin lets the program run headless in the guest;
 # the GBK converter writes its logs.
@@ -33,6 +33,7 @@ done
 scan_bad=210150+315005+315200+420000
 scan_rows=("1  错误在： 102 MB (LBA 210128)" "2  错误在： 153 MB (LBA 315000)"
            "3  错误在： 205 MB (LBA 420000)")
+scan_failed_lbas="210128 315000 420000"
 # The erase disk: 16 MiB whose writes of sectors 8000-8007 (one block) fail.
 wipe_bad=8000-8007
 # nvme-cli, where installed, is a second reference for the NVMe drive.
@@ -48,7 +49,7 @@ status=0
   --nvme @64M \
   --usb @48M \
   --scsi @32M \
-  --bin "$guest" --bin "$korvexpro" --bin "$pages" --bin smartctl --bin hdparm \
+  --bin "$guest" --bin "$korvexpro" --bin "$pages" --bin "$korvex" --bin smartctl --bin hdparm \
   --file "$offscreen:$offscreen" \
   --file "$gconv/GBK.so:$gconv/GBK.so" \
   --file /etc/fonts:/etc/fonts --file "$cjk_font_dir:$cjk_font_dir" \
@@ -184,4 +185,16 @@ for row in "${scan_rows[@]}"; do
 done
 same "$(sed -n 's/^损坏的块：//p' "$out/scan.utf8")" "0.1 %" "damaged share"
 same "$(sed -n 's/^扫描数据       ：//p' "$out/scan.utf8")" "256 MB" "position reached"
+# korvex scan of the same disk: status 4 (damaged blocks), the same failed
+# reads, a document the schema accepts.
+grep -qx "korvex_scan_status=4" "$out/status" || {
+  echo "in the VM, korvex scan did not end with status 4:"; grep korvex_scan "$out/status"
+  cat "$out/korvex-scan.err"; exit 1; }
+/usr/bin/python3 "$here/../cli/validate_report.py" "$here/../../schema/korvex-report.schema.json" \
+  "$out/korvex-scan.json" || { echo "the schema refuses korvex scan's JSON"; exit 1; }
+same "$(/usr/bin/python3 -c 'import json, sys
+d = json.load(open(sys.argv[1]))["result"]
+print(" ".join(str(f["lba"]) for f in d["failed_reads"]))' "$out/korvex-scan.json")" \
+  "$scan_failed_lbas" "korvex scan: failed reads"
+echo "korvex scan in the VM: status 4, failed reads $scan_failed_lbas"
 echo "vm_drives: all checks passed"

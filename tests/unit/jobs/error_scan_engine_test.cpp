@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 #include "jobs/block_partition.h"
+#include "jobs/error_scan_report.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_disk.h"
 
@@ -16,21 +19,23 @@ namespace {
 using test::FakeDisk;
 using test::ScopedFakeClock;
 
-// 1/512 s: sums of ticks are exact in binary, so speeds come out exact.
+// 1/512 s: sums of ticks are exact in binary, so times come out exact.
 constexpr int64_t kTick = 1953125;
+constexpr double kTickUs = 1e6 / 512;
 constexpr uint32_t kSector = 512;
 
-struct Message {
-  int code;
-  int detail;
-  int state;
+// What a snapshot showed: how far the scan was and its failed reads.
+struct Seen {
+  int32_t blocksDone;
+  size_t failedReads;
+  int32_t blocksDamaged;
   uint64_t position;
-  int32_t damagedCount;
-  int32_t speedKBps;
+  ScanBlockState inProgress;  // of the block after the done ones
 };
 
 // A scan of a disk of `sectors` whose content is not stored (it reads as
-// zeros), every transfer one tick of the fake clock.
+// zeros), every transfer one tick of the fake clock; every snapshot is
+// passed on unless an interval is given.
 class ErrorScanTest : public ::testing::Test {
  protected:
   void UseDisk(uint64_t sectors, uint32_t sectorSize = kSector, uint64_t recordSectors = 0) {
@@ -38,54 +43,57 @@ class ErrorScanTest : public ::testing::Test {
     disk_->SetSparseSize(sectors);
     disk_->onTransfer = [this](const FakeDisk::Transfer&) { clock_.AdvanceNanoseconds(kTick); };
     drive_.handle = disk_;
+    drive_.model = "FAKE DISK";
     drive_.sectorCount = recordSectors ? recordSectors : sectors;
     drive_.bytesPerSector = sectorSize;
-    job_ = std::make_unique<ErrorScanJob>();
-    job_->drive = &drive_;
-    job_->blockCount = BlockPartition(drive_.sectorCount).blockCount;
-    job_->state = kStateRunning;
-    job_->progress = [this](int code, int detail) {
-      messages_.push_back({code, detail, job_->state.load(), job_->position, job_->damagedCount,
-                           job_->speedKBps});
-      if (onMessage) onMessage(messages_.back());
-    };
-    messages_.clear();
+    stop_ = std::stop_source();
+    seen_.clear();
   }
   void BadSector(uint64_t sector) {
     const int64_t at = static_cast<int64_t>(sector * drive_.bytesPerSector);
     disk_->FailReads(at, at + drive_.bytesPerSector - 1);
   }
+  RunOutcome<ScanResult> Scan(bool quick = false,
+                              std::chrono::steady_clock::duration interval = {}) {
+    RunFeed<ScanResult> feed(
+        stop_.get_token(),
+        [this](ScanResult s) {
+          const size_t next = static_cast<size_t>(s.blocksDone);
+          seen_.push_back({s.blocksDone, s.failedReads.size(), s.blocksDamaged, s.position,
+                           next < s.blocks.size() ? s.blocks[next].state : ScanBlockState::kPending});
+          if (onSnapshot) onSnapshot(s);
+        },
+        interval);
+    return RunErrorScan({&drive_, quick}, feed);
+  }
 
-  // The blocks reported damaged, and the sector each failed read named.
-  std::vector<int> DamagedBlocks() const {
+  static std::vector<int> DamagedBlocks(const ScanResult& r) {
     std::vector<int> blocks;
-    for (size_t k = 0; k + 1 < messages_.size(); ++k)
-      if (messages_[k].code >= 0 && messages_[k].detail == 1) blocks.push_back(messages_[k].code);
+    for (size_t k = 0; k < r.blocks.size(); ++k)
+      if (r.blocks[k].state == ScanBlockState::kDamaged) blocks.push_back(static_cast<int>(k));
     return blocks;
   }
-  std::vector<uint64_t> FailedReads() const {
-    std::vector<uint64_t> sectors;
-    for (const Message& m : messages_)
-      if (m.code == kScanReadFailed) sectors.push_back(m.position);
-    return sectors;
-  }
-  // Every block is reported once, in order, and the last report ends the run.
-  void ExpectEveryBlockThenTheEnd() const {
-    std::vector<int> blocks;
-    for (size_t k = 0; k + 1 < messages_.size(); ++k)
-      if (messages_[k].code >= 0) blocks.push_back(messages_[k].code);
-    ASSERT_EQ(static_cast<size_t>(job_->blockCount), blocks.size());
-    for (int i = 0; i < job_->blockCount; ++i) ASSERT_EQ(i, blocks[i]);
-    EXPECT_EQ(0, messages_.back().code);
-    EXPECT_EQ(kStateCompleted, messages_.back().state);
+  // Every block is done and a snapshot was offered after each, in order.
+  void ExpectEveryBlock(const RunOutcome<ScanResult>& outcome) const {
+    EXPECT_EQ(RunEnd::kCompleted, outcome.end);
+    const ScanResult& r = outcome.result;
+    ASSERT_EQ(BlockPartition(drive_.sectorCount).blockCount, r.blocksTotal());
+    EXPECT_EQ(r.blocksTotal(), r.blocksDone);
+    for (const ScanBlock& b : r.blocks) ASSERT_NE(ScanBlockState::kPending, b.state);
+    std::vector<int32_t> done;
+    for (const Seen& s : seen_)
+      if (s.blocksDone > 0 && (done.empty() || s.blocksDone != done.back()))
+        done.push_back(s.blocksDone);
+    ASSERT_EQ(static_cast<size_t>(r.blocksTotal()), done.size());
+    for (int32_t i = 0; i < r.blocksTotal(); ++i) ASSERT_EQ(i + 1, done[static_cast<size_t>(i)]);
   }
 
   ScopedFakeClock clock_;
   std::shared_ptr<FakeDisk> disk_;
   DriveRecord drive_;
-  std::unique_ptr<ErrorScanJob> job_;
-  std::vector<Message> messages_;
-  std::function<void(const Message&)> onMessage;
+  std::stop_source stop_;
+  std::vector<Seen> seen_;
+  std::function<void(const ScanResult&)> onSnapshot;
 };
 
 // 750,000 sectors: 2,500 blocks of 300 sectors, read as 128 + 128 + 44;
@@ -114,19 +122,29 @@ TEST_F(ErrorScanTest, DamagedBlocksAndTheFirstFailingReadOfEach) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UseDisk(750000);
-    job_->quick = c.quick;
     for (uint64_t sector : c.bad) BadSector(sector);
-    EXPECT_EQ(1, ErrorScanWorker(job_.get()));
-    ExpectEveryBlockThenTheEnd();
-    EXPECT_EQ(c.damaged, DamagedBlocks());
-    EXPECT_EQ(c.rows, FailedReads());
-    EXPECT_EQ(static_cast<int32_t>(c.rows.size()), job_->damagedCount);
-    // The failed read is reported before it is counted.
-    for (size_t k = 0; k < messages_.size(); ++k) {
-      if (messages_[k].code == kScanReadFailed) {
-        EXPECT_EQ(messages_[k + 1].damagedCount, messages_[k].damagedCount + 1);
-      }
+    const RunOutcome<ScanResult> outcome = Scan(c.quick);
+    ExpectEveryBlock(outcome);
+    const ScanResult& r = outcome.result;
+    EXPECT_EQ(c.damaged, DamagedBlocks(r));
+    EXPECT_EQ(c.rows, r.failedReads);
+    EXPECT_EQ(static_cast<int32_t>(c.rows.size()), r.blocksDamaged);
+    EXPECT_EQ(!c.rows.empty(), DriveInTrouble(r));
+    EXPECT_EQ(c.quick, r.quick);
+    EXPECT_EQ("FAKE DISK", r.model);
+    // A failed read is published at once, its block already damaged but
+    // not yet done, the position at that read.
+    size_t published = 0;
+    for (size_t k = 0; k < seen_.size(); ++k) {
+      if (seen_[k].failedReads == (k ? seen_[k - 1].failedReads : 0)) continue;
+      ASSERT_LT(published, c.rows.size());
+      EXPECT_EQ(c.rows[published], seen_[k].position);
+      EXPECT_EQ(ScanBlockState::kDamaged, seen_[k].inProgress);
+      EXPECT_EQ(c.damaged[published], seen_[k].blocksDone);
+      EXPECT_EQ(static_cast<int32_t>(seen_[k].failedReads), seen_[k].blocksDamaged);
+      ++published;
     }
+    EXPECT_EQ(c.rows.size(), published);
   }
 }
 
@@ -148,22 +166,28 @@ TEST_F(ErrorScanTest, ReadsCoverEachBlockAndNoneLeavesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UseDisk(c.sectors, c.sectorSize);
-    job_->quick = c.quick;
-    ASSERT_EQ(1, ErrorScanWorker(job_.get()));
-    ExpectEveryBlockThenTheEnd();
+    const RunOutcome<ScanResult> outcome = Scan(c.quick);
+    ExpectEveryBlock(outcome);
+    const ScanResult& r = outcome.result;
     const BlockLayout layout = BlockPartition(c.sectors);
     const int64_t bytes = c.sectorSize;
     const auto& log = disk_->transfers();
     size_t t = 0;
+    uint64_t moved = 0;
     for (int32_t i = 0; i < layout.blockCount; ++i) {
-      const int64_t start = static_cast<int64_t>(BlockStart(layout, i)) * bytes;
-      const int64_t end = start + static_cast<int64_t>(BlockLength(layout, i)) * bytes;
+      const ScanBlock& block = r.blocks[static_cast<size_t>(i)];
+      ASSERT_EQ(BlockStart(layout, i), block.lba);
+      ASSERT_EQ(BlockLength(layout, i), block.sectors);
+      const int64_t start = static_cast<int64_t>(block.lba) * bytes;
+      const int64_t end = start + static_cast<int64_t>(block.sectors) * bytes;
       int64_t covered = start;
+      uint64_t inBlock = 0;
       for (int k = 0; k < (c.quick ? 2 : 1 << 30) && t < log.size(); ++k, ++t) {
         if (log[t].offset >= end) break;
         ASSERT_GE(log[t].offset, start) << "block " << i;
         ASSERT_LE(log[t].offset + static_cast<int64_t>(log[t].length), end) << "block " << i;
         ASSERT_LE(log[t].length, static_cast<size_t>(kChunkSectors) * bytes);
+        inBlock += log[t].length;
         if (!c.quick) {
           ASSERT_EQ(covered, log[t].offset) << "block " << i;
           covered += static_cast<int64_t>(log[t].length);
@@ -172,72 +196,82 @@ TEST_F(ErrorScanTest, ReadsCoverEachBlockAndNoneLeavesIt) {
       if (!c.quick) {
         ASSERT_EQ(end, covered) << "block " << i;
       }
+      ASSERT_EQ(inBlock, block.sectorsRead * bytes) << "block " << i;
+      moved += inBlock;
     }
     EXPECT_EQ(log.size(), t);
+    EXPECT_EQ(moved, r.bytesRead);
+    EXPECT_EQ(c.sectorSize, r.sectorBytes);
     if (!c.quick) {
-      EXPECT_EQ(c.sectors, job_->position) << "the scan ends at the last sector";
+      EXPECT_EQ(c.sectors, r.position) << "the scan ends at the last sector";
     }
   }
 }
 
-// Speed of a block: the bytes read over its time, so a damaged block
-// counts only what it read before its failed read.
-TEST_F(ErrorScanTest, SpeedCountsTheBytesReadInTheBlock) {
+// A block's read time runs up to and with its failed read, and it counts
+// only the sectors read before that read.
+TEST_F(ErrorScanTest, ReadTimeAndSectorsOfEachBlock) {
   UseDisk(750000);
   BadSector(10 * 300 + 130);
-  ASSERT_EQ(1, ErrorScanWorker(job_.get()));
+  const RunOutcome<ScanResult> outcome = Scan();
+  ASSERT_EQ(RunEnd::kCompleted, outcome.end);
+  const ScanBlock& good = outcome.result.blocks[0];
+  EXPECT_EQ(3 * kTickUs, good.readUs);
+  EXPECT_EQ(300u, good.sectorsRead);
+  const ScanBlock& damaged = outcome.result.blocks[10];
+  EXPECT_EQ(2 * kTickUs, damaged.readUs);
+  EXPECT_EQ(128u, damaged.sectorsRead);
   // 300 sectors (150 KB) in three ticks; 128 sectors (64 KB) in two.
-  EXPECT_EQ(25600, messages_[0].speedKBps);
-  const Message* block10 = nullptr;
-  for (const Message& m : messages_)
-    if (m.code == 10) block10 = &m;
-  ASSERT_NE(nullptr, block10);
-  EXPECT_EQ(16384, block10->speedKBps);
+  ScanResult shown = outcome.result;
+  shown.blocksDone = 1;
+  EXPECT_EQ("25.0 MB/秒", ScanTexts(shown).speed);
+  shown.blocksDone = 11;
+  EXPECT_EQ("16.0 MB/秒", ScanTexts(shown).speed);
+  EXPECT_EQ(uint64_t{750000 - 300 + 128} * kSector, outcome.result.bytesRead);
 }
 
 TEST_F(ErrorScanTest, StopIsAnsweredAfterTheNextRead) {
   struct Case {
     const char* what;
     std::vector<uint64_t> bad;
-    std::vector<int> lastCodes;  // the reports after block 99's
-    size_t lookBack;             // reads of a sector read before, after a failed read
+    int32_t blocksDone;     // block 100 done too when its read failed
+    size_t lookBack;        // reads of a sector read before, after a failed read
+    std::vector<uint64_t> rows;
   };
   const Case cases[] = {
-      {"good read", {}, {0}, 0},
-      {"failed read", {100 * 300 + 3}, {kScanReadFailed, 0}, 1},
+      {"good read", {}, 100, 0, {}},
+      {"failed read", {100 * 300 + 3}, 101, 1, {100 * 300}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UseDisk(750000);
     for (uint64_t sector : c.bad) BadSector(sector);
-    size_t stopAt = 0;
-    onMessage = [&](const Message& m) {
-      if (m.code == 99) {
-        job_->state = kStateStopRequested;
-        stopAt = messages_.size();
-      }
+    onSnapshot = [&](const ScanResult& s) {
+      if (s.blocksDone == 100) stop_.request_stop();
     };
-    EXPECT_EQ(0, ErrorScanWorker(job_.get()));
-    EXPECT_EQ(kStateStopRequested, job_->state.load());
-    ASSERT_GT(stopAt, 0u);
-    std::vector<int> after;
-    for (size_t k = stopAt; k < messages_.size(); ++k) after.push_back(messages_[k].code);
-    EXPECT_EQ(c.lastCodes, after);
-    EXPECT_EQ(kStateStopRequested, messages_.back().state);
+    const RunOutcome<ScanResult> outcome = Scan();
+    EXPECT_EQ(RunEnd::kStopped, outcome.end);
+    EXPECT_EQ(c.blocksDone, outcome.result.blocksDone);
+    EXPECT_EQ(c.rows, outcome.result.failedReads);
+    EXPECT_EQ(c.bad.empty() ? ScanBlockState::kPending : ScanBlockState::kDamaged,
+              outcome.result.blocks[100].state);
+    EXPECT_EQ(ScanBlockState::kPending, outcome.result.blocks[101].state);
     // Blocks 0-99 and one read of block 100.
     ASSERT_EQ(100u * 3 + 1 + c.lookBack, disk_->transfers().size());
     EXPECT_EQ(100 * 300 * 512, disk_->transfers()[300].offset);
   }
 }
 
-// A stop the page asked for before the worker's thread ran is kept.
+// A stop asked for before the worker's thread ran is answered at the first read.
 TEST_F(ErrorScanTest, StopBeforeTheFirstReadStands) {
   UseDisk(750000);
-  job_->state = kStateStopRequested;
-  EXPECT_EQ(0, ErrorScanWorker(job_.get()));
+  stop_.request_stop();
+  const RunOutcome<ScanResult> outcome = Scan();
+  EXPECT_EQ(RunEnd::kStopped, outcome.end);
   EXPECT_EQ(1u, disk_->transfers().size());
-  ASSERT_EQ(1u, messages_.size());
-  EXPECT_EQ(kStateStopRequested, messages_.back().state);
+  EXPECT_TRUE(seen_.empty());
+  EXPECT_EQ(0, outcome.result.blocksDone);
+  EXPECT_EQ(2500, outcome.result.blocksTotal());
 }
 
 // A read that moves fewer bytes than asked did not read its block whole.
@@ -259,33 +293,38 @@ TEST_F(ErrorScanTest, ShortReadCountsAsFailed) {
     SCOPED_TRACE(c.what);
     UseDisk(750000, kSector, c.recordSectors);
     if (c.shortFrom) disk_->ShortenReads(c.shortFrom * kSector, c.shortFrom * kSector + kSector - 1);
-    ASSERT_EQ(1, ErrorScanWorker(job_.get()));
-    EXPECT_EQ(c.damaged, DamagedBlocks());
-    EXPECT_EQ(c.rows, FailedReads());
+    const RunOutcome<ScanResult> outcome = Scan();
+    ASSERT_EQ(RunEnd::kCompleted, outcome.end);
+    EXPECT_EQ(c.damaged, DamagedBlocks(outcome.result));
+    EXPECT_EQ(c.rows, outcome.result.failedReads);
   }
 }
 
 // 2^34 sectors (8 TiB): positions beyond 32 bits, and the last block ends
 // at the last sector. Every block but the last fails at its first read,
-// so the fake reads only the last block whole.
+// so the fake reads only the last block whole; the feed passes a snapshot
+// at every failed read, but no more than every 50 ms after blocks.
 TEST_F(ErrorScanTest, LargeDiskScansToItsLastSector) {
   constexpr uint64_t kSectors = uint64_t{1} << 34;
   UseDisk(kSectors);
   const BlockLayout layout = BlockPartition(kSectors);
   const uint64_t lastStart = BlockStart(layout, layout.blockCount - 1);
   disk_->FailReads(0, static_cast<int64_t>(lastStart * kSector) - 1);
-  ASSERT_EQ(1, ErrorScanWorker(job_.get()));
-  ExpectEveryBlockThenTheEnd();
+  const RunOutcome<ScanResult> outcome = Scan(false, kSnapshotInterval);
+  ASSERT_EQ(RunEnd::kCompleted, outcome.end);
+  const ScanResult& r = outcome.result;
+  EXPECT_EQ(r.blocksTotal(), r.blocksDone);
 
-  const std::vector<uint64_t> rows = FailedReads();
-  ASSERT_EQ(static_cast<size_t>(layout.blockCount - 1), rows.size());
-  EXPECT_EQ(uint64_t{2000} * layout.blockSectors, rows[2000]);
-  EXPECT_GT(rows[2000], uint64_t{1} << 32);
-  EXPECT_EQ(layout.blockCount - 1, job_->damagedCount);
+  ASSERT_EQ(static_cast<size_t>(layout.blockCount - 1), r.failedReads.size());
+  EXPECT_EQ(uint64_t{2000} * layout.blockSectors, r.failedReads[2000]);
+  EXPECT_GT(r.failedReads[2000], uint64_t{1} << 32);
+  EXPECT_EQ(layout.blockCount - 1, r.blocksDamaged);
+  EXPECT_EQ(static_cast<size_t>(layout.blockCount - 1), seen_.size()) << "one a failed read";
   const FakeDisk::Transfer& last = disk_->transfers().back();
   EXPECT_EQ(static_cast<int64_t>(kSectors * kSector), last.offset + static_cast<int64_t>(last.length));
-  EXPECT_EQ(kSectors, job_->position);
-  EXPECT_EQ(0, messages_[messages_.size() - 2].detail) << "the last block is good";
+  EXPECT_EQ(kSectors, r.position);
+  EXPECT_EQ(ScanBlockState::kGood, r.blocks.back().state) << "the last block is good";
+  EXPECT_EQ((kSectors - lastStart) * kSector, r.bytesRead);
 }
 
 // A disk that goes away mid-scan ends the scan as gone: the read that
@@ -308,50 +347,62 @@ TEST_F(ErrorScanTest, ADiskThatGoesAwayEndsTheScanWithoutDamagedBlocks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UseDisk(750000);
-    job_->quick = c.quick;
     int transfers = 0;
     disk_->onTransfer = [&](const FakeDisk::Transfer&) {
       clock_.AdvanceNanoseconds(kTick);
       if (++transfers == 1000) disk_->FailFromNow(c.error, c.attached);
     };
-    EXPECT_EQ(0, ErrorScanWorker(job_.get()));
-    EXPECT_EQ(kStateDiskGone, job_->state.load());
-    EXPECT_EQ(kStateDiskGone, messages_.back().state);
-    EXPECT_TRUE(FailedReads().empty());
-    EXPECT_TRUE(DamagedBlocks().empty());
-    EXPECT_EQ(0, job_->damagedCount);
-    EXPECT_LT(messages_.size(), static_cast<size_t>(job_->blockCount)) << "the scan ended there";
+    const RunOutcome<ScanResult> outcome = Scan(c.quick);
+    EXPECT_EQ(RunEnd::kDiskGone, outcome.end);
+    EXPECT_EQ(c.error, outcome.error.errnum);
+    EXPECT_EQ("read at LBA " + std::to_string(outcome.result.position), outcome.error.context);
+    const ScanResult& r = outcome.result;
+    EXPECT_TRUE(r.failedReads.empty());
+    EXPECT_TRUE(DamagedBlocks(r).empty());
+    EXPECT_FALSE(DriveInTrouble(r));
+    EXPECT_LT(r.blocksDone, r.blocksTotal()) << "the scan ended there";
+    EXPECT_EQ(ScanBlockState::kPending, r.blocks[static_cast<size_t>(r.blocksDone)].state);
   }
 
   UseDisk(750000);
   disk_->FailReads(int64_t{1250} * 300 * kSector, int64_t{750000} * kSector);
-  EXPECT_EQ(1, ErrorScanWorker(job_.get()));
-  ExpectEveryBlockThenTheEnd();
-  EXPECT_EQ(1250, job_->damagedCount);
+  const RunOutcome<ScanResult> outcome = Scan();
+  ExpectEveryBlock(outcome);
+  EXPECT_EQ(1250, outcome.result.blocksDamaged);
+  EXPECT_DOUBLE_EQ(0.5, outcome.result.damagedShare());
 }
 
 TEST_F(ErrorScanTest, NothingToScanFailsWithoutReading) {
   struct Case {
     const char* what;
     bool handle;
-    int32_t blockCount;
+    uint64_t sectors;
     uint32_t sectorSize;
   };
-  const Case cases[] = {{"no handle", false, 2500, 512},       {"no block", true, 0, 512},
-                        {"256-byte sectors", true, 2500, 256}, {"128 KB sectors", true, 2500, 131072},
-                        {"2 GB sectors", true, 2500, 1u << 31}};
+  const Case cases[] = {{"no handle", false, 750000, 512},
+                        {"no sector", true, 0, 512},
+                        {"256-byte sectors", true, 750000, 256},
+                        {"128 KB sectors", true, 750000, 131072},
+                        {"2 GB sectors", true, 750000, 1u << 31}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UseDisk(750000);
+    drive_.sectorCount = c.sectors;
     drive_.bytesPerSector = c.sectorSize;
     if (!c.handle) drive_.handle.reset();
-    job_->blockCount = c.blockCount;
-    EXPECT_EQ(0, ErrorScanWorker(job_.get()));
-    EXPECT_EQ(kStateFailed, job_->state.load());
-    ASSERT_EQ(1u, messages_.size());
-    EXPECT_EQ(kStateFailed, messages_[0].state);
+    const RunOutcome<ScanResult> outcome = Scan();
+    EXPECT_EQ(RunEnd::kFailed, outcome.end);
+    EXPECT_FALSE(outcome.error.context.empty());
+    EXPECT_TRUE(seen_.empty());
     EXPECT_TRUE(disk_->transfers().empty());
+    EXPECT_EQ(0, outcome.result.blocksDone);
   }
+  const RunOutcome<ScanResult> none = [] {
+    RunFeed<ScanResult> feed(std::stop_token{}, {});
+    return RunErrorScan({nullptr, false}, feed);
+  }();
+  EXPECT_EQ(RunEnd::kFailed, none.end);
+  EXPECT_EQ(0, none.result.blocksTotal());
 }
 
 }  // namespace
