@@ -310,7 +310,7 @@ TEST_F(ErrorScanTest, LargeDiskScansToItsLastSector) {
   const BlockLayout layout = BlockPartition(kSectors);
   const uint64_t lastStart = BlockStart(layout, layout.blockCount - 1);
   disk_->FailReads(0, static_cast<int64_t>(lastStart * kSector) - 1);
-  const RunOutcome<ScanResult> outcome = Scan(false, kSnapshotInterval);
+  const RunOutcome<ScanResult> outcome = Scan(false, std::chrono::hours(1));
   ASSERT_EQ(RunEnd::kCompleted, outcome.end);
   const ScanResult& r = outcome.result;
   EXPECT_EQ(r.blocksTotal(), r.blocksDone);
