@@ -7,6 +7,10 @@ namespace {
 constexpr Command kCommands[] = {
     {"list", "list [--device PATH]... [--json]", "the disks of the machine and their volumes",
      RunList},
+    {"info", "info (--device PATH | --disk N) [--json]",
+     "the disk's identification, features and volumes", RunInfo},
+    {"health", "health (--device PATH | --disk N) [--json]",
+     "the disk's SMART attributes and verdict (4: failing or warning)", RunHealth},
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <QLabel>
 
 #include "disk/disk_enumeration.h"
-#include "pages/health_report.h"
+#include "pages/health_view.h"
 #include "pages/styled_list.h"
 #include "platform/linux_disk_system.h"
 #include "tests/fakes/fake_nvme_device.h"
