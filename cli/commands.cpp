@@ -9,6 +9,10 @@ constexpr Command kCommands[] = {
      RunList},
     {"scan", "scan (--device PATH | --disk N) [--quick] [--json] [--quiet]",
      "read the whole disk and list its failed reads", RunScan},
+    {"info", "info (--device PATH | --disk N) [--json]",
+     "the disk's identification, features and volumes", RunInfo},
+    {"health", "health (--device PATH | --disk N) [--json]",
+     "the disk's SMART attributes and verdict (4: failing or warning)", RunHealth},
 };
 
 }  // namespace

@@ -18,5 +18,7 @@ std::span<const Command> Commands();
 // The subcommands, each in its own file (cmd_NAME.cpp).
 int RunList(int argc, char** argv);
 int RunScan(int argc, char** argv);
+int RunInfo(int argc, char** argv);
+int RunHealth(int argc, char** argv);
 
 }  // namespace kvx::cli

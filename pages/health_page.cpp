@@ -3,12 +3,10 @@
 #include <QLabel>
 
 #include <algorithm>
-#include <vector>
 
 #include "ui/dialog_layout.h"
 #include "ui/qt_colorref.h"
-#include "disk/ata_channel.h"
-#include "pages/health_report.h"
+#include "pages/health_view.h"
 #include "pages/styled_list.h"
 
 namespace kvx {
@@ -51,7 +49,7 @@ CHealth::CHealth(ShellState& shell, uint32_t resizeBit, QWidget* parent) : CDisk
   Place(powerOn_, kPowerOnRect);
   Place(healthLabel_, kHealthLabelRect);
   Place(health_, kHealthRect);
-  ShowTexts();
+  ShowTexts({}, {});  // empty until the first reading
 }
 
 void CHealth::HandDisk(DriveRecord* disk, AppSettings*) {
@@ -63,15 +61,8 @@ void CHealth::RefreshOnTimer() { Refresh(false); }
 
 void CHealth::Refresh(bool rebuild) {
   if (rebuild) list_->DeleteAllItems();
-  HealthView view;
-  SendCmdOutImage values{}, thresholds{};
-  NvmeSmartLog log;
-  if (drive_ && drive_->nvme) {
-    if (ReadNvmeSmartLog(*drive_, log)) view = BuildNvmeHealthView(log);
-  } else if (drive_ && drive_->featSmart == FeatureFlag::kSupported &&
-             ReadSmartData(*drive_, values, thresholds)) {
-    view = BuildHealthView(ParseSmartAttributes(values, thresholds));
-  }
+  result_ = drive_ ? ReadHealth(*drive_) : HealthResult{};
+  const HealthView view = HealthViewOf(result_);
 
   for (size_t i = 0; i < view.rows.size(); ++i) {
     const HealthRow& row = view.rows[i];
@@ -90,26 +81,19 @@ void CHealth::Refresh(bool rebuild) {
     list_->resizeColumnToContents(c);
     list_->setColumnWidth(c, std::max(kHealthColumns[c].width, list_->columnWidth(c)));
   }
-  powerOnText_ = view.powerOnText;
-  healthText_ = view.healthText;
   if (view.healthColor) healthColor_ = *view.healthColor;
-  ShowTexts();
+  ShowTexts(view.powerOnText, view.healthText);
 }
 
-void CHealth::ShowTexts() {
-  powerOn_->setText(QString::fromStdString(powerOnText_));
-  health_->setText(QString::fromStdString(healthText_));
+void CHealth::ShowTexts(const std::string& powerOn, const std::string& health) {
+  powerOn_->setText(QString::fromStdString(powerOn));
+  health_->setText(QString::fromStdString(health));
   QPalette palette = health_->palette();
   palette.setColor(QPalette::WindowText, ToQColor(healthColor_));
   health_->setPalette(palette);
 }
 
-void CHealth::AppendReport(std::string& report) {
-  std::vector<HealthRowTexts> rows(list_->ItemCount());
-  for (int r = 0; r < list_->ItemCount(); ++r)
-    for (int c = 0; c < kHealthColumnCount; ++c) rows[r][c] = list_->ItemText(r, c).toStdString();
-  report += HealthReport(drive_ ? drive_->model : std::string(), rows, powerOnText_, healthText_);
-}
+void CHealth::AppendReport(std::string& report) { report += TextReport(result_); }
 
 void CHealth::RelayoutControls() {
   const int dx = resize.growX, dy = resize.growY;

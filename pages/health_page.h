@@ -7,6 +7,7 @@
 #include "ui/colorref.h"
 #include "ui/disk_page.h"
 #include "disk/drive_record.h"
+#include "jobs/health_result.h"
 
 class QLabel;
 
@@ -32,8 +33,10 @@ class CHealth : public CDiskPage {
   // New values in the existing rows.
   void RefreshOnTimer() override;
 
-  // Appends the page's report to report.
+  // Appends the report of the last reading to report.
   void AppendReport(std::string& report) override;
+  // The last reading.
+  const HealthResult& result() const { return result_; }
   // The list grows; the texts below it move down.
   void RelayoutControls() override;
 
@@ -41,11 +44,10 @@ class CHealth : public CDiskPage {
   ColorRef healthColor() const { return healthColor_; }
 
  private:
-  void ShowTexts();
+  void ShowTexts(const std::string& powerOn, const std::string& health);
 
   DriveRecord* drive_ = nullptr;
-  std::string powerOnText_;
-  std::string healthText_;
+  HealthResult result_;
   ColorRef healthColor_ = kWindowTextColor;
 
   CStyledListCtrl* list_ = nullptr;

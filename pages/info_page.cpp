@@ -8,10 +8,8 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <optional>
 
 #include "ui/dialog_layout.h"
-#include "disk/disk_enumeration.h"
 
 namespace kvx {
 namespace {
@@ -140,25 +138,23 @@ void CInfo::HandDisk(DriveRecord* disk, AppSettings*) {
 
 void CInfo::Refresh() {
   if (!drive_) return;
-  texts_ = BuildInfoTexts(*drive_);
-  for (int i = 0; i < kInfoFeatureCount; ++i)
-    boxes_[i]->setCheckState(BoxState(drive_->*kInfoFeatures[i].flag));
+  result_ = InfoResultOf(*drive_, shell_.system);
+  for (int i = 0; i < kInfoFeatureCount; ++i) boxes_[i]->setCheckState(BoxState(result_.features[i]));
+  ShowVolumes();
+  const InfoTexts texts = InfoTextsOf(result_);
+  for (size_t i = 0; i < std::size(kValueFields); ++i)
+    values_[i]->setText(QString::fromStdString(texts.*kValueFields[i].text));
+}
 
-  rows_.clear();
+void CInfo::ShowVolumes() {
   volumes_->clear();
-  for (const VolumeEntry& v : drive_->volumes) {
-    std::optional<VolumeSpace> space;
-    int64_t total = 0, free = 0;
-    if (!v.mountPoint.empty() && shell_.system &&
-        GetVolumeSpaceMiB(*shell_.system, v.mountPoint, total, free))
-      space = VolumeSpace{total, free};
-    rows_.push_back(BuildVolumeRow(v, space));
-
+  for (const InfoVolume& v : result_.volumes) {
+    const VolumeRowTexts row = VolumeRowOf(v);
     auto* item = new QTreeWidgetItem(volumes_);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     item->setIcon(0, v.mountPoint.empty() ? unmountedIcon_ : driveIcon_);
     for (int c = 0; c < kVolumeColumnCount; ++c) {
-      item->setText(c, QString::fromStdString(rows_.back()[c]));
+      item->setText(c, QString::fromStdString(row[c]));
       item->setTextAlignment(c, AlignmentOf(kVolumeColumns[c].align));
     }
   }
@@ -167,18 +163,9 @@ void CInfo::Refresh() {
     volumes_->resizeColumnToContents(c);
     volumes_->setColumnWidth(c, std::max(kVolumeColumns[c].width, volumes_->columnWidth(c)));
   }
-  ShowTexts();
 }
 
-void CInfo::ShowTexts() {
-  for (size_t i = 0; i < std::size(kValueFields); ++i)
-    values_[i]->setText(QString::fromStdString(texts_.*kValueFields[i].text));
-}
-
-void CInfo::AppendReport(std::string& report) {
-  static const DriveRecord kNoDisk;
-  report = InfoReport(drive_ ? *drive_ : kNoDisk, texts_, rows_);
-}
+void CInfo::AppendReport(std::string& report) { report = TextReport(result_); }
 
 void CInfo::RelayoutControls() {
   const int dx = resize.growX, dy = resize.growY;

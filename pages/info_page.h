@@ -5,12 +5,11 @@
 #include <QIcon>
 
 #include <array>
-#include <string>
 #include <vector>
 
 #include "ui/disk_page.h"
 #include "disk/drive_record.h"
-#include "pages/info_report.h"
+#include "jobs/info_report.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -28,23 +27,24 @@ class CInfo : public CDiskPage {
 
   // The disk the next Refresh shows; the record outlives the page's use of it.
   void SetDisk(DriveRecord* drive) { drive_ = drive; }
-  // Fills every field, box and volume row from the disk's record.
+  // Reads the disk's record and its volumes' space, and shows them.
   void Refresh();
   // SetDisk, then Refresh.
   void HandDisk(DriveRecord* disk, AppSettings* settings) override;
 
-  // Replaces report with the page's report.
+  // Replaces report with the report of the last reading.
   void AppendReport(std::string& report) override;
+  // The last reading.
+  const InfoResult& result() const { return result_; }
   // The volume list grows; everything below it moves down.
   void RelayoutControls() override;
 
  private:
   void BuildVolumeList();
-  void ShowTexts();
+  void ShowVolumes();
 
   DriveRecord* drive_ = nullptr;
-  InfoTexts texts_;
-  std::vector<VolumeRowTexts> rows_;
+  InfoResult result_;
 
   QTreeWidget* volumes_ = nullptr;
   std::array<QGroupBox*, 2> groups_{};

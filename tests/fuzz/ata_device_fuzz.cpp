@@ -25,8 +25,8 @@
 #include "disk/ata_channel.h"
 #include "disk/disk_enumeration.h"
 #include "disk/smart.h"
-#include "pages/health_report.h"
-#include "pages/info_report.h"
+#include "jobs/health_report.h"
+#include "jobs/info_report.h"
 #include "tests/fakes/fake_ata_device.h"
 #include "tests/fakes/fake_disk.h"
 #include "tests/fakes/fake_disk_system.h"
@@ -110,16 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < table.count; ++i) {
     const DriveRecord& record = table.records[i];
     CheckRecord(record);
-    Utf8ToGbk(InfoReport(record, BuildInfoTexts(record), {}));
+    Utf8ToGbk(TextReport(InfoResultOf(record, &system)));
 
-    SendCmdOutImage values{}, thresholds{};
-    if (ReadSmartData(record, values, thresholds)) {
-      const HealthView view = BuildHealthView(ParseSmartAttributes(values, thresholds));
-      std::vector<HealthRowTexts> rows;
-      for (const HealthRow& row : view.rows) rows.push_back(row.cells);
-      Require(rows.size() <= kSmartEntryCount, "at most one row per SMART slot");
-      Utf8ToGbk(HealthReport(record.model, rows, view.powerOnText, view.healthText));
-    }
+    const HealthResult health = ReadHealth(record);
+    Require(health.attributes.size() <= kSmartEntryCount, "at most one row per SMART slot");
+    Utf8ToGbk(TextReport(health));
     const int celsius = ReadTemperature(record);
     Require(celsius >= -1 && celsius <= 255, "the temperature is one raw byte or unknown");
     FormatTemperatureLabel(celsius, (flags & kCelsius) ? 1 : 0, (flags & kBothUnits) ? 1 : 0);

@@ -5,7 +5,7 @@
 #include <QLabel>
 
 #include "disk/disk_enumeration.h"
-#include "pages/health_report.h"
+#include "pages/health_view.h"
 #include "pages/styled_list.h"
 #include "platform/linux_disk_system.h"
 #include "tests/fakes/fake_nvme_device.h"
@@ -141,6 +141,26 @@ TEST(CHealth, FailingAndWarnedRowsAreColouredAndStaySo) {
   Slot(*drive.ata, 5, 12, 100, 0, 3);
   h.page.Refresh(false);
   EXPECT_EQ(5, h.list().ItemCount());
+}
+
+// The report is the last reading's, not the list's: after a timer refresh
+// the list keeps its rows, the report names every attribute the drive gave.
+TEST(CHealth, TheReportIsTheLastReading) {
+  test::GoldenSataDrive drive("qemu-sata");
+  ClearSlots(*drive.ata);
+  Slot(*drive.ata, 0, 1, 200, 51);
+  HealthPage h(drive.record);
+  h.page.Refresh(true);
+  Slot(*drive.ata, 1, 7, 20, 30);  // appears later, below its threshold
+  h.page.Refresh(false);
+  EXPECT_EQ(1, h.list().ItemCount());
+  ASSERT_EQ(2u, h.page.result().attributes.size());
+  EXPECT_EQ(HealthVerdict::kFailing, h.page.result().verdict);
+  std::string report;
+  h.page.AppendReport(report);
+  EXPECT_EQ(TextReport(h.page.result()), report);
+  EXPECT_NE(std::string::npos, report.find("\r\n" + AttributeRowLabel(7)));
+  EXPECT_NE(std::string::npos, report.find("健康状态              ：失败\r\n"));
 }
 
 TEST(CHealth, DiskWithoutSmartEmptiesTheList) {

@@ -6,7 +6,7 @@
 #include <QtTest/QTest>
 
 #include "ui/dialog_layout.h"
-#include "pages/health_report.h"
+#include "pages/health_view.h"
 #include "tests/gui/screenshot.h"
 
 namespace kvx {

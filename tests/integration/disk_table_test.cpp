@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "jobs/write_warning_text.h"
-#include "pages/info_report.h"
+#include "jobs/info_report.h"
 #include "platform/linux_disk_system.h"
 #include "tests/integration/loop_device.h"
 

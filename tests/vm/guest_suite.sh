@@ -1,6 +1,7 @@
 # Runs inside the test VM (busybox sh): the guest test programs (the logic,
 # and the pages offscreen), then the program's disk listing, Info, Health
-# and Error Scan functions and korvex scan, beside hdparm and smartctl.
+# and Error Scan functions and korvex scan, info and health, beside hdparm
+# and smartctl.
 # run_vm_suite.sh checks what lands in $KVX_VM_OUT.
 out=$KVX_VM_OUT
 cp "$KVX_VM_MAP" "$out/map"
@@ -23,6 +24,20 @@ korvexpro /DISK:$nvme /FUNCTION:HEALTH /LOG:$out/nvme-health.txt /QUIT 2>/dev/nu
 echo "nvme_health_status=$?" >>"$out/status"
 smartctl -a "$KVX_VM_NVME0_CTRL" >"$out/nvme-smartctl.txt"
 nvme id-ctrl "$KVX_VM_NVME0_CTRL" >"$out/nvme-id-ctrl.txt" 2>/dev/null
+# korvex on the SATA and NVMe drives, and on the NVMe drive whose log
+# reports a critical warning.
+korvex info --device "$KVX_VM_SATA0" --json >"$out/korvex-info-sata.json"
+echo "korvex_info_sata_status=$?" >>"$out/status"
+cat "/sys/block/${KVX_VM_SATA0#/dev/}/size" >"$out/sata-sectors"
+korvex health --device "$KVX_VM_SATA0" --json >"$out/korvex-health-sata.json"
+echo "korvex_health_sata_status=$?" >>"$out/status"
+korvex health --device "$KVX_VM_NVME0" --json >"$out/korvex-health-nvme.json"
+echo "korvex_health_nvme_status=$?" >>"$out/status"
+korvex health --device "$KVX_VM_WORN" --json >"$out/korvex-health-worn.json"
+echo "korvex_health_worn_status=$?" >>"$out/status"
+korvex health --device "$KVX_VM_WORN" >"$out/korvex-health-worn.txt"
+echo "korvex_health_worn_text_status=$?" >>"$out/status"
+smartctl -a "$KVX_VM_WORN_CTRL" >"$out/worn-smartctl.txt"
 scan=$(sed -n "s|^\[\([0-9]*\)\] $KVX_VM_SCAN .*|\1|p" "$out/list.txt")
 korvexpro /DISK:$scan /FUNCTION:ERRORSCAN /START /LOG:$out/scan.txt /QUIT 2>/dev/null
 echo "errorscan_status=$?" >>"$out/status"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Boots the project's test VM with emulated drives, runs the guest test
 # programs, the program's listing, Info, Health and Error Scan functions
-# and korvex scan inside it (guest_suite.sh), and checks their output here. Exits 77 (skipped) when
+# and korvex scan, info and health inside it (guest_suite.sh), and checks
+# their output here. Exits 77 (skipped) when
 # this machine cannot run the VM at all.
 set -euo pipefail
 harness=$1 guest=$2 korvexpro=$3 pages=$4 korvex=$5
 here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/../.." && pwd)
 # The offscreen platform plugin lets the program run headless in the guest;
 # the GBK converter writes its logs.
 gconv=$(dirname "$(find /usr/lib -name GBK.so -path '*gconv*' | head -1)")
@@ -47,6 +49,7 @@ status=0
   --sata-bad "@256M:$scan_bad,label=scan" \
   --sata-bad "@16M::$wipe_bad,label=wipe" \
   --nvme @64M \
+  --nvme @16M,label=worn,warning=4 \
   --usb @48M \
   --scsi @32M \
   --bin "$guest" --bin "$korvexpro" --bin "$pages" --bin "$korvex" --bin smartctl --bin hdparm \
@@ -170,6 +173,60 @@ same "$(sed -n 's/^通电时间 *：//p' "$out/nvme-health.utf8")" "$(smart_numb
 want=好; [ "$(($(smart 'Critical Warning')))" = 0 ] || want=失败
 same "$(sed -n 's/^健康状态 *：//p' "$out/nvme-health.utf8")" "$want" "NVMe health"
 echo "NVMe Info and Health logs agree with smartctl"
+
+# korvex in the VM: its documents pass the schema; its SATA identity is
+# hdparm's, its attributes smartctl's, its NVMe log smartctl -a's; the drive
+# whose log reports a critical warning (reliability, 0x04) fails: status 4.
+echo "--- korvex info and health in the VM:"
+cat "$out/korvex-info-sata.json" "$out/korvex-health-sata.json" "$out/korvex-health-worn.json"
+exited() { grep -qx "$1_status=$2" "$out/status" || { echo "in the VM, $1 did not exit $2"; exit 1; }; }
+valid() {
+  /usr/bin/python3 "$src/tests/cli/validate_report.py" "$src/schema/korvex-report.schema.json" \
+    "$out/$1.json" || { echo "the schema refuses $1.json"; exit 1; }
+}
+json() { /usr/bin/python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' "$out/$1.json" "$2"; }
+exited korvex_info_sata 0
+exited korvex_health_sata 0
+exited korvex_health_nvme 0
+exited korvex_health_worn 4
+exited korvex_health_worn_text 4
+for doc in korvex-info-sata korvex-health-sata korvex-health-nvme korvex-health-worn; do valid "$doc"; done
+same "$(json korvex-info-sata 'd["result"]["serial"]')" "$(hdparm_value 'Serial Number')" "korvex info: serial"
+same "$(json korvex-info-sata 'd["result"]["firmware"]')" "$(hdparm_value 'Firmware Revision')" "korvex info: firmware"
+same "$(json korvex-info-sata 'd["result"]["model"]')" "$(hdparm_value 'Model Number')" "korvex info: model"
+same "$(json korvex-info-sata 'd["result"]["capacity_bytes"]')" "$(($(cat "$out/sata-sectors") * 512))" \
+  "korvex info: capacity"
+same "$(json korvex-info-sata 'd["result"]["features"]["smart"]')" supported "korvex info: SMART"
+# id, value, worst, threshold and raw of every attribute, in smartctl's order.
+same "$(json korvex-health-sata '" ".join("%d/%d/%d/%d/%d" % (a["id"], a["value"], a["worst"], a["threshold"], a["raw"]) for a in d["result"]["attributes"])')" \
+  "$(sed -n '/^ID#/,/^$/p' "$out/smartctl.txt" | grep -E '^ *[0-9]+ ' \
+     | awk '{ printf "%s%d/%d/%d/%d/%s", (NR > 1 ? " " : ""), $1, $4, $5, $6, $NF }')" "korvex health: attributes"
+same "$(json korvex-health-sata '(d["result"]["source"], d["result"]["verdict"], d["result"]["power_on_hours"])')" \
+  "('ata', 'ok', $(sed -n 's/^ *9 .* \([0-9]*\)$/\1/p' "$out/smartctl.txt"))" "korvex health: SATA verdict and power-on"
+nvme_field() { json korvex-health-nvme "d[\"result\"][\"nvme\"][\"$1\"]"; }
+same "$(nvme_field critical_warning)" "$(($(smart 'Critical Warning')))" "korvex health: critical warning"
+same "$(nvme_field temperature_celsius)" "$(smart_number Temperature)" "korvex health: temperature"
+for pair in 'available_spare_percent:Available Spare' 'available_spare_threshold_percent:Available Spare Threshold' \
+            'percentage_used:Percentage Used' 'data_units_written:Data Units Written' \
+            'power_on_hours:Power On Hours' 'unsafe_shutdowns:Unsafe Shutdowns' \
+            'media_errors:Media and Data Integrity Errors' 'error_log_entries:Error Information Log Entries'; do
+  same "$(nvme_field "${pair%%:*}")" "$(smart_number "${pair#*:}")" "korvex health: ${pair#*:}"
+done
+# korvex read the log after smartctl did: its read counters can only have grown.
+[ "$(nvme_field data_units_read)" -ge "$(smart_number 'Data Units Read')" ] \
+  || { echo "mismatch: korvex health: Data Units Read below smartctl's"; exit 1; }
+same "$(json korvex-health-nvme 'd["result"]["verdict"]')" ok "korvex health: NVMe verdict"
+worn_warning=$(sed -n 's/^Critical Warning: *//p' "$out/worn-smartctl.txt")
+same "$(json korvex-health-worn 'd["result"]["nvme"]["critical_warning"]')" "$((worn_warning))" \
+  "korvex health: the worn drive's critical warning, as smartctl reads it"
+same "$((worn_warning))" 4 "the worn drive's critical warning (warning=4)"
+same "$(json korvex-health-worn '(d["result"]["verdict"], d["result"]["nvme"]["critical_warning_bits"]["reliability"], d["result"]["verdict_reasons"])')" \
+  "('failing', True, ['reliability degraded by media errors'])" "korvex health: the worn drive fails"
+grep -q "^SMART overall-health self-assessment test result: FAILED" "$out/worn-smartctl.txt" \
+  || { echo "smartctl does not fail the worn drive"; exit 1; }
+grep -qx "健康状态              ：失败" "$out/korvex-health-worn.txt" \
+  || { echo "korvex health of the worn drive as text: $(cat "$out/korvex-health-worn.txt")"; exit 1; }
+echo "korvex info and health agree with hdparm and smartctl; the worn drive fails with status 4"
 if [ -d "$out/screenshots" ]; then
   mkdir -p screenshots && cp "$out"/screenshots/*.png screenshots/
   echo "page screenshots from the VM: $PWD/screenshots"

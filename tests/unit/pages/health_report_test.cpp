@@ -1,4 +1,4 @@
-#include "pages/health_report.h"
+#include "pages/health_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Every text of the Info page and its English report, built from the
-// drive's record.
+// info result (or from the drive's record, through it).
 #pragma once
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "disk/drive_record.h"
+#include "jobs/info_result.h"
 
 namespace kvx {
 
@@ -23,13 +24,14 @@ struct InfoTexts {
   std::string current;
 };
 
-// One supported-feature box: its caption, its report label and its flag.
+// One supported-feature box: its caption, its report label, its name in
+// the JSON report and its flag in the record.
 struct InfoFeature {
   const char* boxText;
   const char* reportLabel;
+  const char* key;
   FeatureFlag DriveRecord::*flag;
 };
-inline constexpr int kInfoFeatureCount = 14;
 extern const std::array<InfoFeature, kInfoFeatureCount> kInfoFeatures;
 
 // The volume list's columns.
@@ -54,15 +56,20 @@ std::string BufferText(int32_t bufferBytes);
 // "%d MB (~%.1f MB)" up to 1 GiB, else "%.1f GB (~%.1f GB)"; binary first,
 // decimal second, of the disk's sectors of bytesPerSector bytes.
 std::string CapacityText(uint64_t sectorCount, uint32_t bytesPerSector);
+InfoTexts InfoTextsOf(const InfoResult& result);
 InfoTexts BuildInfoTexts(const DriveRecord& record);
 
-// A volume's six cells; space is the free-space reading of a mounted
-// volume, none when it is not mounted or the reading failed.
+// A volume's six cells.
+VolumeRowTexts VolumeRowOf(const InfoVolume& volume);
+// The same of a record's volume; space is the free-space reading of a
+// mounted volume, none when it is not mounted or the reading failed.
 VolumeRowTexts BuildVolumeRow(const VolumeEntry& volume, const std::optional<VolumeSpace>& space);
 
 // The report: the model, the seven values, the fourteen features and a
 // block per volume row, every line ending in CR LF.
 std::string InfoReport(const DriveRecord& record, const InfoTexts& texts,
                        const std::vector<VolumeRowTexts>& rows);
+// The report of a result.
+std::string TextReport(const InfoResult& result);
 
 }  // namespace kvx

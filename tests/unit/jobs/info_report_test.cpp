@@ -1,4 +1,4 @@
-#include "pages/info_report.h"
+#include "jobs/info_report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,136 @@
+#include "jobs/health_json.h"
+
+#include <QJsonArray>
+
+#include "jobs/report_json.h"
+
+namespace kvx {
+namespace {
+
+const char* SourceName(HealthSource source) {
+  switch (source) {
+    case HealthSource::kAta: return "ata";
+    case HealthSource::kNvme: return "nvme";
+    case HealthSource::kNone: break;
+  }
+  return "none";
+}
+
+const char* VerdictName(HealthVerdict verdict) {
+  switch (verdict) {
+    case HealthVerdict::kOk: return "ok";
+    case HealthVerdict::kWarning: return "warning";
+    case HealthVerdict::kFailing: return "failing";
+    case HealthVerdict::kUnknown: break;
+  }
+  return "unknown";
+}
+
+const char* StatusName(AttributeStatus status) {
+  switch (status) {
+    case AttributeStatus::Failed: return "failing";
+    case AttributeStatus::OkWithWarning: return "warning";
+    case AttributeStatus::Ok: break;
+  }
+  return "ok";
+}
+
+// A 128-bit counter as an integer, or its decimal digits beyond 2^63.
+QJsonValue CounterJson(const NvmeCounter& counter) {
+  if (counter.high == 0 && counter.low <= uint64_t{INT64_MAX}) return JsonCount(counter.low);
+  return JsonText(CounterText(counter));
+}
+
+template <class T>
+QJsonValue OrNull(const std::optional<T>& value) {
+  return value ? QJsonValue(static_cast<qint64>(*value)) : QJsonValue();
+}
+
+struct WarningBit {
+  uint8_t bit;
+  const char* key;
+  const char* reason;
+};
+constexpr WarningBit kWarningBits[] = {
+    {kNvmeWarnSpare, "available_spare", "available spare below its threshold"},
+    {kNvmeWarnTemperature, "temperature", "temperature beyond a threshold"},
+    {kNvmeWarnReliability, "reliability", "reliability degraded by media errors"},
+    {kNvmeWarnReadOnly, "read_only", "media placed in read-only mode"},
+    {kNvmeWarnVolatileBackup, "volatile_backup_failed", "volatile memory backup failed"},
+    {kNvmeWarnPersistentMemory, "persistent_memory_unreliable", "persistent memory region unreliable"},
+};
+
+// What decides the verdict: the failed attributes (ATA); the critical
+// warning bits, then the warned rows (NVMe).
+QJsonArray Reasons(const HealthResult& r) {
+  QJsonArray reasons;
+  if (r.source == HealthSource::kNone) reasons.append("SMART is not available");
+  for (const HealthAttribute& a : r.attributes)
+    if (a.status == AttributeStatus::Failed)
+      reasons.append(QStringLiteral("attribute %1: worst %2 below threshold %3")
+                         .arg(a.id).arg(a.worst).arg(a.threshold));
+  if (r.source != HealthSource::kNvme) return reasons;
+  for (const WarningBit& w : kWarningBits)
+    if (r.nvme.criticalWarning & w.bit) reasons.append(QString::fromUtf8(w.reason));
+  if (r.nvme.criticalWarning != 0) return reasons;
+  if (r.nvme.percentageUsed >= 100) reasons.append("percentage used 100 or more");
+  if (r.nvme.mediaErrors.low != 0 || r.nvme.mediaErrors.high != 0)
+    reasons.append(QStringLiteral("media and data integrity errors: ") +
+                   JsonText(CounterText(r.nvme.mediaErrors)));
+  return reasons;
+}
+
+QJsonObject NvmeJson(const NvmeSmartLog& log) {
+  QJsonObject bits;
+  for (const WarningBit& w : kWarningBits) bits[w.key] = (log.criticalWarning & w.bit) != 0;
+  const int celsius = NvmeCelsius(log);
+  return QJsonObject{
+      {"critical_warning", log.criticalWarning},
+      {"critical_warning_bits", bits},
+      {"temperature_kelvin", log.temperatureKelvin == 0 ? QJsonValue() : QJsonValue(log.temperatureKelvin)},
+      {"temperature_celsius", celsius == -1 ? QJsonValue() : QJsonValue(celsius)},
+      {"available_spare_percent", log.availableSpare},
+      {"available_spare_threshold_percent", log.spareThreshold},
+      {"percentage_used", log.percentageUsed},
+      {"data_units_read", CounterJson(log.dataUnitsRead)},
+      {"data_units_written", CounterJson(log.dataUnitsWritten)},
+      {"host_read_commands", CounterJson(log.hostReadCommands)},
+      {"host_write_commands", CounterJson(log.hostWriteCommands)},
+      {"controller_busy_minutes", CounterJson(log.busyMinutes)},
+      {"power_cycles", CounterJson(log.powerCycles)},
+      {"power_on_hours", CounterJson(log.powerOnHours)},
+      {"unsafe_shutdowns", CounterJson(log.unsafeShutdowns)},
+      {"media_errors", CounterJson(log.mediaErrors)},
+      {"error_log_entries", CounterJson(log.errorLogEntries)},
+  };
+}
+
+}  // namespace
+
+QJsonObject JsonReport(const HealthResult& result) {
+  QJsonArray attributes;
+  for (const HealthAttribute& a : result.attributes) {
+    attributes.append(QJsonObject{
+        {"id", a.id},
+        {"name", JsonText(AttributeName(a.id)).trimmed()},
+        {"value", a.value},
+        {"worst", a.worst},
+        {"threshold", a.threshold},
+        {"raw", a.raw},
+        {"status", StatusName(a.status)},
+    });
+  }
+  QJsonObject json{
+      {"smart_available", result.source != HealthSource::kNone},
+      {"source", SourceName(result.source)},
+      {"verdict", VerdictName(result.verdict)},
+      {"verdict_reasons", Reasons(result)},
+      {"power_on_hours", OrNull(result.powerOnHours)},
+      {"temperature_celsius", OrNull(result.temperatureCelsius)},
+      {"attributes", attributes},
+  };
+  if (result.source == HealthSource::kNvme) json["nvme"] = NvmeJson(result.nvme);
+  return json;
+}
+
+}  // namespace kvx

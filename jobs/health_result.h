@@ -1,0 +1,61 @@
+// What the Health tab reads of a drive: its SMART attributes (ATA) or its
+// SMART / Health log (NVMe), the verdict, power-on hours and temperature.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "disk/drive_record.h"
+#include "disk/nvme_smart.h"
+#include "disk/smart.h"
+
+namespace kvx {
+
+// Where the health data came from; kNone: the drive has no SMART, or its read failed.
+enum class HealthSource { kNone, kAta, kNvme };
+
+// The page's verdict; kUnknown without SMART data. ATA drives are ok or
+// failing (a warned attribute leaves the drive good), NVMe drives also warn.
+enum class HealthVerdict { kUnknown, kOk, kWarning, kFailing };
+
+// One SMART attribute with the status the page gives its row.
+struct HealthAttribute {
+  uint8_t id = 0;
+  uint8_t value = 0;  // the current normalised value
+  uint8_t worst = 0;
+  uint8_t threshold = 0;
+  int32_t raw = 0;  // raw bytes 0-3, little-endian, signed, as the page shows it
+  AttributeStatus status = AttributeStatus::Ok;
+};
+
+struct HealthResult {
+  std::string model;
+  HealthSource source = HealthSource::kNone;
+  std::vector<HealthAttribute> attributes;  // ATA, in slot order
+  NvmeSmartLog nvme;                        // NVMe
+  HealthVerdict verdict = HealthVerdict::kUnknown;
+  // ATA: the raw value of the last attribute 9; NVMe: the log's count
+  // (none beyond 2^63). None when the drive gives none.
+  std::optional<int64_t> powerOnHours;
+  std::optional<int> temperatureCelsius;
+};
+
+// The result of parsed ATA attributes, and of an NVMe drive's log.
+HealthResult HealthFromAttributes(const std::vector<SmartAttribute>& attributes);
+HealthResult HealthFromNvmeLog(const NvmeSmartLog& log);
+
+// Reads the drive's SMART data (NVMe: its log) now; source kNone when the
+// drive announces no SMART or the read fails.
+HealthResult ReadHealth(const DriveRecord& drive);
+
+// Whether the drive announces health data (SMART, or an NVMe log) at all.
+bool AnnouncesHealth(const DriveRecord& drive);
+
+// The verdict fails or warns.
+inline bool DriveInTrouble(const HealthResult& result) {
+  return result.verdict == HealthVerdict::kFailing || result.verdict == HealthVerdict::kWarning;
+}
+
+}  // namespace kvx
