@@ -7,6 +7,10 @@ namespace {
 constexpr Command kCommands[] = {
     {"list", "list [--device PATH]... [--json]", "the disks of the machine and their volumes",
      RunList},
+    {"monitor", "monitor (--device PATH | --all) --seconds N [--interval-ms M] [--json]",
+     "the kernel's read and write rates of a disk or of all disks", RunMonitor},
+    {"aam", "aam --device PATH [--set LEVEL] [--test] [--sweep] [--json]",
+     "a drive's acoustic management: its level, a new level, access times", RunAam},
 };
 
 }  // namespace
