@@ -26,6 +26,12 @@ nvme id-ctrl "$KVX_VM_NVME0_CTRL" >"$out/nvme-id-ctrl.txt" 2>/dev/null
 scan=$(sed -n "s|^\[\([0-9]*\)\] $KVX_VM_SCAN .*|\1|p" "$out/list.txt")
 korvexpro /DISK:$scan /FUNCTION:ERRORSCAN /START /LOG:$out/scan.txt /QUIT 2>/dev/null
 echo "errorscan_status=$?" >>"$out/status"
+korvex aam --device "$KVX_VM_SATA0" --json >"$out/aam.json" 2>"$out/aam.err"
+echo "aam_status=$?" >>"$out/status"
+korvex aam --device "$KVX_VM_SATA0" --set 200 >/dev/null 2>"$out/aam-set.err"
+echo "aam_set_status=$?" >>"$out/status"
+korvex aam --device "$KVX_VM_SATA0" --test --json --quiet >"$out/aam-test.json" 2>"$out/aam-test.err"
+echo "aam_test_status=$?" >>"$out/status"
 hdparm -I "$KVX_VM_SATA0" >"$out/hdparm.txt" 2>/dev/null
 smartctl -A -v 190,raw48 "$KVX_VM_SATA0" >"$out/smartctl.txt"
 echo "smartctl_status=$?" >>"$out/status"
