@@ -105,7 +105,7 @@ int CompareWithIostat(const std::string& device, const std::string& name) {
     next += std::chrono::seconds(1);
     std::this_thread::sleep_until(next);
     if (monitor.Tick(NowNs()) != kvx::SampleResult::kSample) continue;
-    const kvx::IoRates& r = monitor.lastRates();
+    const kvx::IoRates& r = monitor.result().samples.back().total;
     printf("%4d %12.0f %12.0f %8lld %8lld\n", s, r.readBytes / 1024.0, r.writeBytes / 1024.0,
            static_cast<long long>(r.reads), static_cast<long long>(r.writes));
     ours.readKiB += r.readBytes / 1024.0;

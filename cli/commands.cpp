@@ -13,6 +13,10 @@ constexpr Command kCommands[] = {
      "the disk's identification, features and volumes", RunInfo},
     {"health", "health (--device PATH | --disk N) [--json]",
      "the disk's SMART attributes and verdict (4: failing or warning)", RunHealth},
+    {"monitor", "monitor (--device PATH | --all) --seconds N [--interval-ms M] [--json]",
+     "the kernel's read and write rates of a disk or of all disks", RunMonitor},
+    {"aam", "aam --device PATH [--set LEVEL] [--test] [--sweep] [--json]",
+     "a drive's acoustic management: its level, a new level, access times", RunAam},
 };
 
 }  // namespace

@@ -20,5 +20,7 @@ int RunList(int argc, char** argv);
 int RunScan(int argc, char** argv);
 int RunInfo(int argc, char** argv);
 int RunHealth(int argc, char** argv);
+int RunMonitor(int argc, char** argv);
+int RunAam(int argc, char** argv);
 
 }  // namespace kvx::cli

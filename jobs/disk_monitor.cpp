@@ -30,46 +30,76 @@ bool WentBackwards(const DiskCounters& now, const DiskCounters& before) {
          now.sectorsWritten < before.sectorsWritten;
 }
 
-}  // namespace
-
-void DiskRateSampler::Reset() {
-  previous_.clear();
-  previousNs_ = 0;
+DiskCounters Delta(const DiskCounters& now, const DiskCounters& before) {
+  return {now.readsCompleted - before.readsCompleted, now.sectorsRead - before.sectorsRead,
+          now.writesCompleted - before.writesCompleted, now.sectorsWritten - before.sectorsWritten};
 }
 
-SampleResult DiskRateSampler::Take(const std::vector<DiskStatsLine>& lines,
-                                   const std::vector<std::string>& names, int64_t nowNs,
-                                   IoRates& out) {
-  std::map<std::string, DiskCounters> current;
+void Accumulate(DiskCounters& sum, const DiskCounters& delta) {
+  sum.readsCompleted += delta.readsCompleted;
+  sum.sectorsRead += delta.sectorsRead;
+  sum.writesCompleted += delta.writesCompleted;
+  sum.sectorsWritten += delta.sectorsWritten;
+}
+
+IoRates RatesOf(const DiskCounters& delta, int64_t elapsedNs) {
+  return {PerSecond(delta.sectorsRead, kDiskStatsSectorBytes, elapsedNs),
+          PerSecond(delta.sectorsWritten, kDiskStatsSectorBytes, elapsedNs),
+          PerSecond(delta.readsCompleted, 1, elapsedNs),
+          PerSecond(delta.writesCompleted, 1, elapsedNs)};
+}
+
+}  // namespace
+
+void AddSample(MonitorResult& result, MonitorSample sample) {
+  result.readPeak = std::max(result.readPeak, sample.total.readBytes);
+  result.writePeak = std::max(result.writePeak, sample.total.writeBytes);
+  result.samples.push_back(std::move(sample));
+}
+
+CounterReading ReadingOf(const std::vector<DiskStatsLine>& lines,
+                         const std::vector<std::string>& names, int64_t timeNs) {
+  CounterReading reading;
+  reading.timeNs = timeNs;
   for (const std::string& name : names)
-    if (const DiskStatsLine* line = FindDiskStats(lines, name)) current[name] = line->counters;
-  if (current.empty()) {
-    Reset();
-    return SampleResult::kGone;
+    if (const DiskStatsLine* line = FindDiskStats(lines, name)) reading.disks.push_back(*line);
+  return reading;
+}
+
+SampleResult SampleBetween(const CounterReading& before, const CounterReading& now,
+                           MonitorSample& out) {
+  if (now.disks.empty()) return SampleResult::kGone;
+  if (before.disks.empty()) return SampleResult::kBaseline;
+  const int64_t elapsedNs = now.timeNs - before.timeNs;
+  if (elapsedNs <= 0) return SampleResult::kSkipped;
+  MonitorSample sample;
+  sample.timeNs = now.timeNs;
+  sample.intervalNs = elapsedNs;
+  for (const DiskStatsLine& line : now.disks) {
+    const DiskStatsLine* old = FindDiskStats(before.disks, line.name);
+    if (!old) continue;
+    if (WentBackwards(line.counters, old->counters)) return SampleResult::kSkipped;
+    DiskSampleFigures disk{line.name, line.counters, Delta(line.counters, old->counters), {}};
+    disk.rates = RatesOf(disk.delta, elapsedNs);
+    Accumulate(sample.delta, disk.delta);
+    sample.disks.push_back(std::move(disk));
   }
-  const bool baseline = previous_.empty();
-  const int64_t elapsedNs = nowNs - previousNs_;
-  DiskCounters delta;
-  bool backwards = false;
-  for (const auto& [name, counters] : current) {
-    const auto before = previous_.find(name);
-    if (before == previous_.end()) continue;
-    const DiskCounters& old = before->second;
-    backwards = backwards || WentBackwards(counters, old);
-    delta.readsCompleted += counters.readsCompleted - old.readsCompleted;
-    delta.sectorsRead += counters.sectorsRead - old.sectorsRead;
-    delta.writesCompleted += counters.writesCompleted - old.writesCompleted;
-    delta.sectorsWritten += counters.sectorsWritten - old.sectorsWritten;
-  }
-  previous_ = std::move(current);
-  previousNs_ = nowNs;
-  if (baseline) return SampleResult::kBaseline;
-  if (backwards || elapsedNs <= 0) return SampleResult::kSkipped;
-  out.readBytes = PerSecond(delta.sectorsRead, kDiskStatsSectorBytes, elapsedNs);
-  out.writeBytes = PerSecond(delta.sectorsWritten, kDiskStatsSectorBytes, elapsedNs);
-  out.reads = PerSecond(delta.readsCompleted, 1, elapsedNs);
-  out.writes = PerSecond(delta.writesCompleted, 1, elapsedNs);
+  sample.total = RatesOf(sample.delta, elapsedNs);
+  out = std::move(sample);
   return SampleResult::kSample;
+}
+
+std::vector<std::string> MonitoredNames(const MonitorSource& source) {
+  if (source.allDisks) return AllDiskNames(source.sysRoot);
+  if (IsAttachedDisk(source.sysRoot, source.diskName)) return {source.diskName};
+  return {};
+}
+
+bool TakeReading(const MonitorSource& source, int64_t nowNs, CounterReading& out) {
+  std::vector<DiskStatsLine> lines;
+  if (!ReadDiskStats(source.procRoot, lines)) return false;
+  out = ReadingOf(lines, MonitoredNames(source), nowNs);
+  return true;
 }
 
 bool ApplySample(SampleResult result, const IoRates& rates, IoHistory& history,
@@ -92,35 +122,43 @@ bool ApplySample(SampleResult result, const IoRates& rates, IoHistory& history,
   return true;
 }
 
-DiskMonitor::DiskMonitor(std::string procRoot, std::string sysRoot)
-    : procRoot_(std::move(procRoot)), sysRoot_(std::move(sysRoot)) {}
+DiskMonitor::DiskMonitor(std::string procRoot, std::string sysRoot) {
+  source_.procRoot = std::move(procRoot);
+  source_.sysRoot = std::move(sysRoot);
+}
 
 bool DiskMonitor::Reset(const std::string& diskName, bool allDisks, int64_t nowNs) {
-  diskName_ = diskName;
-  allDisks_ = allDisks;
-  sampler_.Reset();
+  source_.diskName = diskName;
+  source_.allDisks = allDisks;
+  previous_ = CounterReading{};
   history_ = IoHistory{};
   texts_ = MonitorTexts{};
-  rates_ = IoRates{};
+  result_ = MonitorResult{};
+  result_.allDisks = allDisks;
+  result_.names = MonitoredNames(source_);
+  result_.baselineNs = nowNs;
   return Read(nowNs) != SampleResult::kSkipped;
 }
 
 SampleResult DiskMonitor::Tick(int64_t nowNs) {
   const SampleResult result = Read(nowNs);
-  ApplySample(result, rates_, history_, texts_);
+  const IoRates rates = result == SampleResult::kSample ? result_.samples.back().total : IoRates{};
+  ApplySample(result, rates, history_, texts_);
   return result;
 }
 
 SampleResult DiskMonitor::Read(int64_t nowNs) {
-  if (!ReadDiskStats(procRoot_, lines_)) return SampleResult::kSkipped;
-  std::vector<std::string> names;
-  if (allDisks_)
-    names = AllDiskNames(sysRoot_);
-  else if (IsAttachedDisk(sysRoot_, diskName_))
-    names = {diskName_};
-  IoRates rates;
-  const SampleResult result = sampler_.Take(lines_, names, nowNs, rates);
-  if (result == SampleResult::kSample) rates_ = rates;
+  CounterReading now;
+  if (!TakeReading(source_, nowNs, now)) return SampleResult::kSkipped;
+  MonitorSample sample;
+  const SampleResult result = SampleBetween(previous_, now, sample);
+  previous_ = std::move(now);
+  if (result == SampleResult::kSample) {
+    // The result spans what the chart can show.
+    if (result_.samples.size() >= static_cast<size_t>(kRingSize))
+      result_.samples.erase(result_.samples.begin());
+    AddSample(result_, std::move(sample));
+  }
   return result;
 }
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "jobs/disk_monitor_result.h"
 #include "platform/disk_stats.h"
 
 namespace kvx {
@@ -16,39 +16,34 @@ constexpr int kRingSize = 2048;
 // Decades of KB/s over the chart's height (1 to 1,000,000 KB/s).
 constexpr double kLogDecades = 6.0;
 
-// One second's rates, each per second.
-struct IoRates {
-  int64_t readBytes = 0;
-  int64_t writeBytes = 0;
-  int64_t reads = 0;
-  int64_t writes = 0;
+// The counters of the devices named, as lines lists them at timeNs; a name
+// not listed is left out.
+CounterReading ReadingOf(const std::vector<DiskStatsLine>& lines,
+                         const std::vector<std::string>& names, int64_t timeNs);
+
+// The sample between two readings, a pure function of them: kGone when now
+// holds no device, kBaseline when before holds none, kSkipped when a
+// counter went backwards (a replaced device, a reset) or no time passed,
+// else kSample with out filled. A device counts from its second reading
+// on (it must be in both).
+SampleResult SampleBetween(const CounterReading& before, const CounterReading& now,
+                           MonitorSample& out);
+
+// Where the monitor reads and what it monitors: one disk by kernel name or
+// all disks.
+struct MonitorSource {
+  std::string procRoot = "/proc";
+  std::string sysRoot = "/sys";
+  std::string diskName;
+  bool allDisks = false;
 };
 
-// What one reading of the counters gave.
-enum class SampleResult {
-  kBaseline,  // the first reading after a reset (or after the disk came back): no rate yet
-  kSample,    // a rate over the time since the previous reading
-  kSkipped,   // no sample this second: the counters could not be read or went backwards
-  kGone,      // the disk (every disk summed) is not listed
-};
-
-// Turns readings of cumulative counters into rates over the real time
-// between two readings.
-class DiskRateSampler {
- public:
-  // Forgets the previous reading; the next one is a baseline.
-  void Reset();
-  // One reading of every device at nowNs (a monotonic clock), summed over
-  // names; out is set for kSample only. A device that appears is counted
-  // from its second reading on; a counter that went backwards (a replaced
-  // device, a reset) skips the second instead of giving a huge rate.
-  SampleResult Take(const std::vector<DiskStatsLine>& lines, const std::vector<std::string>& names,
-                    int64_t nowNs, IoRates& out);
-
- private:
-  std::map<std::string, DiskCounters> previous_;
-  int64_t previousNs_ = 0;
-};
+// The devices monitored now: all disks, or the one disk while it is
+// attached (none otherwise).
+std::vector<std::string> MonitoredNames(const MonitorSource& source);
+// Reads procRoot/diskstats into out for the monitored devices at nowNs;
+// false (out untouched) when the counters cannot be read.
+bool TakeReading(const MonitorSource& source, int64_t nowNs, CounterReading& out);
 
 // The samples since the last reset, in bytes per second.
 struct IoHistory {
@@ -75,36 +70,32 @@ struct MonitorTexts {
 // second changes nothing. Returns whether the ring advanced.
 bool ApplySample(SampleResult result, const IoRates& rates, IoHistory& history, MonitorTexts& texts);
 
-// The monitor of one disk (by kernel name) or of all disks, reading
-// procRoot/diskstats and, for all disks, sysRoot/block.
+// The page's monitor of one disk (by kernel name) or of all disks: each
+// tick's sample goes into the ring, the texts and the result.
 class DiskMonitor {
  public:
   explicit DiskMonitor(std::string procRoot = "/proc", std::string sysRoot = "/sys");
 
-  // Clears history and texts and takes the baseline reading; false when
-  // the counters cannot be read at all.
+  // Clears history, texts and result and takes the baseline reading; false
+  // when the counters cannot be read at all.
   bool Reset(const std::string& diskName, bool allDisks, int64_t nowNs);
-  // One second's reading and its effect on history and texts.
+  // One reading and its effect on history, texts and result.
   SampleResult Tick(int64_t nowNs);
 
   IoHistory& history() { return history_; }
   const IoHistory& history() const { return history_; }
   const MonitorTexts& texts() const { return texts_; }
-  // The rates of the last kSample.
-  const IoRates& lastRates() const { return rates_; }
+  // The samples of the ring's span, oldest first.
+  const MonitorResult& result() const { return result_; }
 
  private:
   SampleResult Read(int64_t nowNs);
 
-  std::string procRoot_;
-  std::string sysRoot_;
-  std::string diskName_;
-  bool allDisks_ = false;
-  DiskRateSampler sampler_;
+  MonitorSource source_;
+  CounterReading previous_;
   IoHistory history_;
   MonitorTexts texts_;
-  IoRates rates_;
-  std::vector<DiskStatsLine> lines_;
+  MonitorResult result_;
 };
 
 // The rate as the monitor shows it: "%.0f MB/秒" above 100 MB/s, "%.1f MB/秒"

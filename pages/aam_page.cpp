@@ -8,11 +8,7 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include <chrono>
-#include <thread>
-
-#include "disk/aam_commands.h"
-#include "jobs/benchmark_engine.h"
+#include "jobs/aam_report.h"
 #include "jobs/benchmark_report.h"
 #include "jobs/run_lock_refusal.h"
 #include "pages/aam_sweep_chart.h"
@@ -24,10 +20,9 @@ namespace kvx {
 namespace {
 
 constexpr ControlRect kPageRect{0, 0, 357, 210};
-// The drive reports its new identification a moment after SET FEATURES.
-constexpr auto kSetSettle = std::chrono::milliseconds(1000);
 constexpr int kSliderPage = 8;
 constexpr int kSliderLine = 2;
+constexpr double kUsPerMs = 1000.0;
 
 const QString kSetErrorText = QStringLiteral("AAM 设置错误");
 const QString kReadErrorText = QStringLiteral("读取错误！ \n测试中止。");
@@ -35,6 +30,8 @@ const QString kSweepRefusedText =
     QStringLiteral("AAM 未打开或当前值无效：\n扫描后无法恢复原值。");
 const QString kSweepText = QStringLiteral("扫描");
 const QString kStopText = QStringLiteral("停止");
+
+bool Failed(RunEnd end) { return end != RunEnd::kCompleted && end != RunEnd::kStopped; }
 
 }  // namespace
 
@@ -97,9 +94,7 @@ CTools::CTools(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   test_->setEnabled(false);
   // The run guard enables and disables Test; Set and the sweep follow it.
   test_->installEventFilter(this);
-  run_.progress = host_.Bridge([this](int code, int detail) { OnProgress(code, detail); });
   host_.SetOnWorkersGone([this] { readLock_.reset(); });
-  chart_->SetContext(&run_);
 
   connect(slider_, &QSlider::valueChanged, this, &CTools::OnSliderMoved);
   connect(set_, &QPushButton::clicked, this, &CTools::ApplyLevel);
@@ -121,79 +116,99 @@ void CTools::HandDisk(DriveRecord* disk, AppSettings* settings) {
 }
 
 void CTools::CloseRun() {
-  const bool sweeping = kind_ == RunKind::kSweep;
+  // A sweep's worker gives the drive its level back before it leaves.
   host_.Close();
   kind_ = RunKind::kNone;
-  if (sweeping && disk_ && shell_.system)
-    AamSetLevel(*disk_, static_cast<uint8_t>(originalLevel_), *shell_.system);
 }
 
-void CTools::AppendReport(std::string& report) {
-  if (sweepPoints_.empty()) return;
-  report += AamSweepReport(disk_ ? disk_->model : std::string(), sweepPoints_, originalLevel_);
-}
+void CTools::AppendReport(std::string& report) { report += TextReport(result_); }
 
 bool CTools::DiskHasAam() const { return disk_ && disk_->featAam == FeatureFlag::kSupported; }
 
 void CTools::Refresh() {
-  if (!DiskHasAam()) {
-    view_ = AamViewWithoutAam();
-  } else {
-    const bool enabled = AamIsEnabled(*disk_);
-    view_ = AamViewOf(enabled, AamReadLevels(*disk_));
-    slider_->setValue(view_.sliderLevel);
-  }
+  AamResult state = disk_ ? ReadAamState(*disk_) : AamResult{};
+  state.test = std::move(result_.test);
+  state.sweep = std::move(result_.sweep);
+  state.originalLevel = result_.originalLevel;
+  state.restoreTaken = result_.restoreTaken;
+  state.refusedLevel = result_.refusedLevel;
+  result_ = std::move(state);
+  ShowState();
+}
+
+void CTools::ShowState() {
+  view_ = AamViewFor(result_);
+  if (view_.usable) slider_->setValue(view_.sliderLevel);
   enabledBox_->setChecked(view_.enabled);
   UpdateButtons();
   PushTexts();
 }
 
-bool CTools::SendLevel(int level) {
-  const bool ok =
-      shell_.system && AamSetLevel(*disk_, static_cast<uint8_t>(level), *shell_.system);
-  if (!ok) ShowError(this, kSetErrorText);
-  return ok;
-}
-
 void CTools::ApplyLevel() {
   if (Running() || !DiskHasAam()) return;
-  SendLevel(view_.sliderLevel);
-  std::this_thread::sleep_for(kSetSettle);
-  Refresh();
+  if (!shell_.system) {
+    ShowError(this, kSetErrorText);
+    return;
+  }
+  SetAamLevel(*disk_, view_.sliderLevel, *shell_.system, result_);
+  if (!result_.levelTaken) ShowError(this, kSetErrorText);
+  ShowState();
 }
 
 void CTools::StartTest() {
   if (Running() || host_.state() == RunState::kClosed || !disk_ || !settings_) return;
-  host_.WaitForStoppedWorkers();
-  if (!TakeReadLock()) return;
-  BeginRun(RunKind::kTest);
-  run_.disk = *disk_;
-  host_.StartWorker([this] { AccessTimeWorker(&run_); });
+  BeginAamRun(RunKind::kTest, RunAamTest);
 }
 
 void CTools::ToggleSweep() {
-  if (kind_ == RunKind::kSweep) {
-    host_.RequestStop();
-    FinishSweep();
+  if (kind_ == RunKind::kSweep && Running()) {
+    // The worker gives the drive its level back; the page shows it once
+    // that is done (a level or the last read away).
+    host_.StopRun();
+    host_.WaitForStoppedWorkers();
     return;
   }
   if (Running() || host_.state() == RunState::kClosed || !settings_ || !DiskHasAam()) return;
   host_.WaitForStoppedWorkers();
   // The drive gets its own level back, which needs AAM on at a level
   // SET FEATURES can send again.
-  const int levels = AamReadLevels(*disk_);
-  const int original = levels & 0xFF;
-  if (!AamIsEnabled(*disk_) || levels < 0 || original < kAamLevelMin || original > kAamLevelMax) {
+  Refresh();
+  if (!SweepCanRestore(result_)) {
     ShowError(this, kSweepRefusedText);
     return;
   }
-  if (!TakeReadLock()) return;
-  originalLevel_ = original;
   sweepPoints_.clear();
   sweepChart_->SetPoints(sweepPoints_);
-  sweepIndex_ = 0;
-  BeginRun(RunKind::kSweep);
-  StartSweepLevel();
+  BeginAamRun(RunKind::kSweep, RunAamSweep);
+}
+
+void CTools::BeginAamRun(
+    RunKind kind, std::function<RunOutcome<AamResult>(const AamRun&, RunFeed<AamSnapshot>&)> body) {
+  host_.WaitForStoppedWorkers();
+  if (!TakeReadLock()) return;
+  runFailed_ = false;
+  kind_ = kind;
+  if (!host_.BeginRun(RunGuard::kExclusive, settings_->powerSchemeSwitched,
+                      shell_.exclusiveStarts.controls())) {
+    kind_ = RunKind::kNone;
+    return;
+  }
+  progress_->setValue(0);
+  chart_->Redraw();
+  drawnLevel_ = -1;
+  drawnReads_ = 0;
+  AamRun run{*disk_, shell_.system, result_};
+  host_.Run<AamSnapshot, AamResult>(
+      [run = std::move(run), body = std::move(body)](RunFeed<AamSnapshot>& feed) {
+        return body(run, feed);
+      },
+      [this](AamSnapshot snapshot) { OnSnapshot(snapshot); },
+      [this, kind](RunOutcome<AamResult> outcome) {
+        if (kind == RunKind::kTest)
+          OnTestEnd(outcome);
+        else
+          OnSweepEnd(outcome);
+      });
 }
 
 bool CTools::TakeReadLock() {
@@ -204,90 +219,60 @@ bool CTools::TakeReadLock() {
   return false;
 }
 
-void CTools::BeginRun(RunKind kind) {
-  runFailed_ = false;
-  kind_ = kind;
-  host_.Begin(RunGuard::kExclusive, settings_->powerSchemeSwitched,
-              shell_.exclusiveStarts.controls());
-  test_->setEnabled(false);
-  if (kind == RunKind::kSweep) sweep_->setText(kStopText);
-  UpdateButtons();
-  progress_->setValue(0);
-  chart_->Redraw();
-}
-
-void CTools::EndRun() {
-  host_.End();
-  kind_ = RunKind::kNone;
-  sweep_->setText(kSweepText);
-  test_->setEnabled(true);
+void CTools::ShowRunning(bool running) {
+  if (!running) kind_ = RunKind::kNone;
+  sweep_->setText(kind_ == RunKind::kSweep ? kStopText : kSweepText);
+  test_->setEnabled(!running);
   UpdateButtons();
 }
 
-void CTools::StartSweepLevel() {
-  if (!shell_.system || !AamSetLevel(*disk_, static_cast<uint8_t>(sweepLevels_[sweepIndex_]),
-                                     *shell_.system)) {
+void CTools::OnSnapshot(const AamSnapshot& snapshot) {
+  // Each level starts on a clean chart.
+  if (snapshot.levelIndex != drawnLevel_) {
+    chart_->Redraw();
+    drawnLevel_ = snapshot.levelIndex;
+    drawnReads_ = 0;
+  }
+  for (; drawnReads_ < snapshot.samples.size(); ++drawnReads_) {
+    const AccessSample& sample = snapshot.samples[drawnReads_];
+    chart_->AddAccessPoint(sample.seekSpan, sample.accessUs / kUsPerMs);
+  }
+  // The bar stands at the last read measured, counted from 0.
+  const int read = static_cast<int>(snapshot.samples.size()) - 1;
+  if (read >= 0)
+    progress_->setValue(kind_ == RunKind::kTest ? AamTestPercent(read)
+                                                : AamSweepPercent(snapshot.levelIndex, read));
+  if (snapshot.sweep.size() != sweepPoints_.size()) {
+    result_.sweep = snapshot.sweep;
+    sweepPoints_ = SweepPointsOf(result_);
+    sweepChart_->SetPoints(sweepPoints_);
+  }
+}
+
+void CTools::OnTestEnd(const RunOutcome<AamResult>& outcome) {
+  if (outcome.end == RunEnd::kCompleted) {
+    result_.test = outcome.result.test;
+    averageText_ = AccessTimeText(AverageAccessUs(result_.test) / kUsPerMs);
+    PushTexts();
+  } else if (Failed(outcome.end)) {
     runFailed_ = true;
-    FinishSweep();
-    ShowError(this, kSetErrorText);
-    return;
+    ShowError(this, kReadErrorText);
   }
-  chart_->Redraw();
-  run_.disk = *disk_;
-  host_.StartWorker([this] { AccessTimeWorker(&run_); });
 }
 
-void CTools::FinishSweep() {
-  EndRun();
-  SendLevel(originalLevel_);
-  std::this_thread::sleep_for(kSetSettle);
-  Refresh();
-}
-
-void CTools::OnProgress(int, int) {
-  // A stopped sweep has ended at the click; its worker's answer is late.
-  if (kind_ == RunKind::kNone) return;
-  switch (run_.state.load()) {
-    case kStateRunning: {
-      const int n = run_.accessCount;
-      chart_->AddAccessPoint(run_.seekSpan[n], run_.accessMs[n]);
-      progress_->setValue(kind_ == RunKind::kTest
-                              ? AamTestPercent(n)
-                              : AamSweepPercent(static_cast<int>(sweepIndex_), n));
-      break;
-    }
-    case kStateCompleted:
-      OnCompleted();
-      break;
-    case kStateFailed:
-      runFailed_ = true;
-      if (kind_ == RunKind::kSweep) {
-        FinishSweep();
-        ShowError(this, kReadErrorText);
-      } else {
-        ShowError(this, kReadErrorText);
-        EndRun();
-      }
-      break;
-    default:
-      break;
-  }
-  PushTexts();
-}
-
-void CTools::OnCompleted() {
-  const double average = AverageAccessTime(run_);
-  averageText_ = AccessTimeText(average);
-  if (kind_ == RunKind::kTest) {
-    EndRun();
-    return;
-  }
-  sweepPoints_.push_back({sweepLevels_[sweepIndex_], average});
+void CTools::OnSweepEnd(const RunOutcome<AamResult>& outcome) {
+  result_ = outcome.result;
+  sweepPoints_ = SweepPointsOf(result_);
   sweepChart_->SetPoints(sweepPoints_);
-  if (++sweepIndex_ < sweepLevels_.size())
-    StartSweepLevel();
-  else
-    FinishSweep();
+  if (!result_.test.empty() && outcome.end == RunEnd::kCompleted)
+    averageText_ = AccessTimeText(AverageAccessUs(result_.test) / kUsPerMs);
+  runFailed_ = Failed(outcome.end);
+  ShowState();
+  if (!result_.restoreTaken) ShowError(this, kSetErrorText);
+  if (result_.refusedLevel)
+    ShowError(this, kSetErrorText);
+  else if (runFailed_)
+    ShowError(this, kReadErrorText);
 }
 
 void CTools::OnSliderMoved(int level) {

@@ -6,13 +6,14 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "disk/drive_record.h"
+#include "jobs/aam_engine.h"
 #include "jobs/aam_texts.h"
-#include "jobs/benchmark_context.h"
 #include "jobs/run_host.h"
 #include "platform/disk_run_lock.h"
 #include "ui/app_settings.h"
@@ -68,8 +69,12 @@ class CTools : public CDiskPage {
   // The four value texts as shown: current, default, new level, average.
   QStringList ValueTexts() const;
   const std::string& averageText() const { return averageText_; }
+  // The sweep's levels measured so far (drawn from its snapshots), then
+  // those of its result.
   const std::vector<AamSweepPoint>& sweepPoints() const { return sweepPoints_; }
-  bool Running() const { return kind_ != RunKind::kNone; }
+  bool Running() const { return host_.running(); }
+  // The drive's state as last read, the last test's reads and the last sweep.
+  const AamResult& result() const { return result_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,19 +83,19 @@ class CTools : public CDiskPage {
   enum class RunKind { kNone, kTest, kSweep };
 
   bool DiskHasAam() const;
-  // Sends level; on failure the error box; true when the drive took it.
-  bool SendLevel(int level);
   // Takes the disk's run lock for a test or sweep; false, with the error
   // box, while another Korvex process writes the disk.
   bool TakeReadLock();
-  void BeginRun(RunKind kind);
-  void EndRun();
-  // Sets the next level and measures it; a refused level ends the sweep.
-  void StartSweepLevel();
-  // Ends the sweep and gives the drive its level back.
-  void FinishSweep();
-  void OnProgress(int code, int detail);
-  void OnCompleted();
+  // Starts body as a run of this kind, unless the disk's lock or the run host refuses.
+  void BeginAamRun(RunKind kind,
+                std::function<RunOutcome<AamResult>(const AamRun&, RunFeed<AamSnapshot>&)> body);
+  // The Start buttons and the sweep's caption while a run goes on or not.
+  void ShowRunning(bool running);
+  void OnSnapshot(const AamSnapshot& snapshot);
+  void OnTestEnd(const RunOutcome<AamResult>& outcome);
+  void OnSweepEnd(const RunOutcome<AamResult>& outcome);
+  // The view of the drive's state in result_.
+  void ShowState();
   void OnSliderMoved(int level);
   void UpdateButtons();
   void PushTexts();
@@ -113,15 +118,14 @@ class CTools : public CDiskPage {
   std::string averageText_;
   RunKind kind_ = RunKind::kNone;
   bool runFailed_ = false;
-  std::vector<int> sweepLevels_ = AamSweepLevels();
-  size_t sweepIndex_ = 0;
-  int originalLevel_ = 0;
+  AamResult result_;
   std::vector<AamSweepPoint> sweepPoints_;
-  BenchmarkContext run_;
+  // What of the running level the chart shows: its index and reads drawn.
+  int drawnLevel_ = -1;
+  size_t drawnReads_ = 0;
   // The disk's run lock, shared while a test or sweep reads.
   std::unique_ptr<DiskRunLock> readLock_;
-  // After the record whose state it stops: destroyed first.
-  RunHost host_{this, run_.state};
+  RunHost host_{this, [this](bool running) { ShowRunning(running); }};
 };
 
 }  // namespace kvx

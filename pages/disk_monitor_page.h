@@ -46,6 +46,8 @@ class CMonitor : public CDiskPage {
   QCheckBox* allDisksBox() const { return allDisks_; }
   CRateHistoryGraph* chart() const { return chart_; }
   const DiskMonitor& monitor() const { return monitor_; }
+  // The samples since the last reset, as far back as the chart reaches.
+  const MonitorResult& result() const { return monitor_.result(); }
   QTimer& timer() { return timer_; }
   // The six value labels: read speed, peak, I/O, then write speed, peak, I/O.
   const std::vector<CColorLabel*>& values() const { return values_; }

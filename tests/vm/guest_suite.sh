@@ -43,6 +43,12 @@ korvexpro /DISK:$scan /FUNCTION:ERRORSCAN /START /LOG:$out/scan.txt /QUIT 2>/dev
 echo "errorscan_status=$?" >>"$out/status"
 korvex scan --device "$KVX_VM_SCAN" --json --quiet >"$out/korvex-scan.json" 2>"$out/korvex-scan.err"
 echo "korvex_scan_status=$?" >>"$out/status"
+korvex aam --device "$KVX_VM_SATA0" --json >"$out/aam.json" 2>"$out/aam.err"
+echo "aam_status=$?" >>"$out/status"
+korvex aam --device "$KVX_VM_SATA0" --set 200 >/dev/null 2>"$out/aam-set.err"
+echo "aam_set_status=$?" >>"$out/status"
+korvex aam --device "$KVX_VM_SATA0" --test --json --quiet >"$out/aam-test.json" 2>"$out/aam-test.err"
+echo "aam_test_status=$?" >>"$out/status"
 hdparm -I "$KVX_VM_SATA0" >"$out/hdparm.txt" 2>/dev/null
 smartctl -A -v 190,raw48 "$KVX_VM_SATA0" >"$out/smartctl.txt"
 echo "smartctl_status=$?" >>"$out/status"

@@ -71,6 +71,22 @@ succeeded pages
 succeeded list
 succeeded smartctl
 
+# korvex aam on the emulated SATA drive: the IDENTIFY of the real libata
+# path says no AAM (qemu has none), so the query succeeds and says so,
+# --set fails, and the access-time test reads over the real disk.
+validator="$here/../cli/validate_report.py" schema="$here/../../schema/korvex-report.schema.json"
+grep -qx "aam_status=0" "$out/status" || { echo "in the VM, korvex aam failed"; cat "$out/aam.err"; exit 1; }
+grep -qx "aam_set_status=1" "$out/status" || { echo "in the VM, korvex aam --set did not fail"; exit 1; }
+grep -q "does not support AAM" "$out/aam-set.err" || { echo "korvex aam --set: $(cat "$out/aam-set.err")"; exit 1; }
+grep -qx "aam_test_status=0" "$out/status" || { echo "in the VM, korvex aam --test failed"; cat "$out/aam-test.err"; exit 1; }
+/usr/bin/python3 "$validator" "$schema" "$out/aam.json" "$out/aam-test.json" || exit 1
+aam=$(/usr/bin/python3 -c 'import json,sys; q=json.load(open(sys.argv[1]))["result"]; t=json.load(open(sys.argv[2]))["result"]
+print(q["supported"], q["current_level"], len(t["test"]["reads"]), t["test"]["average_access_us"] > 0)' \
+  "$out/aam.json" "$out/aam-test.json")
+[ "$aam" = "False None 800 True" ] || { echo "korvex aam in the VM: $aam"; exit 1; }
+grep -q "Automatic Acoustic Management feature set" "$out/hdparm.txt" && { echo "hdparm lists AAM now: extend the korvex aam case"; exit 1; }
+echo "korvex aam in the VM: no AAM on the emulated drive, --set refused, 800 reads timed"
+
 # Every emulated disk is listed with a sensible model and size.
 disk() { awk -v label="$1" '$1 == label { print $2 }' "$out/map"; }
 for label in sata0 sata1 bad usb0 scsi0 nvme0; do

@@ -41,9 +41,24 @@ TEST(FormatRate, TextsByRange) {
   EXPECT_EQ("42/秒", IoText(42));
 }
 
+// A sampler over a series of readings, as the page and the command line
+// take them: each sample is the pure function of the last two readings.
+struct Sampler {
+  SampleResult Take(const std::vector<DiskStatsLine>& lines, const std::vector<std::string>& names,
+                    int64_t nowNs, IoRates& rates) {
+    CounterReading now = ReadingOf(lines, names, nowNs);
+    const SampleResult result = SampleBetween(previous, now, sample);
+    previous = std::move(now);
+    if (result == SampleResult::kSample) rates = sample.total;
+    return result;
+  }
+  CounterReading previous;
+  MonitorSample sample;
+};
+
 // Two readings one second apart of the fixture kernels: deltas of one disk
 // and of all disks, never a partition or a stacked device counted twice.
-TEST(DiskRateSampler, RatesOfOneDiskAndOfAllDisks) {
+TEST(SampleBetween, RatesOfOneDiskAndOfAllDisks) {
   struct Case {
     const char* what;
     const char* before;
@@ -62,7 +77,7 @@ TEST(DiskRateSampler, RatesOfOneDiskAndOfAllDisks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DiskRateSampler sampler;
+    Sampler sampler;
     IoRates rates;
     ASSERT_EQ(SampleResult::kBaseline, sampler.Take(Lines(c.before), c.names, 5 * kSecond, rates));
     ASSERT_EQ(SampleResult::kSample, sampler.Take(Lines(c.after), c.names, 6 * kSecond, rates));
@@ -70,6 +85,26 @@ TEST(DiskRateSampler, RatesOfOneDiskAndOfAllDisks) {
     EXPECT_EQ(c.rates.writeBytes, rates.writeBytes);
     EXPECT_EQ(c.rates.reads, rates.reads);
     EXPECT_EQ(c.rates.writes, rates.writes);
+    // The sample keeps what it comes from: each disk's counters and deltas,
+    // which add up to the sum the rates are of, over one second.
+    const MonitorSample& sample = sampler.sample;
+    EXPECT_EQ(kSecond, sample.intervalNs);
+    EXPECT_EQ(6 * kSecond, sample.timeNs);
+    ASSERT_EQ(c.names.size(), sample.disks.size());
+    uint64_t sectors = 0;
+    const std::vector<DiskStatsLine> linesBefore = Lines(c.before), linesAfter = Lines(c.after);
+    for (const DiskSampleFigures& disk : sample.disks) {
+      SCOPED_TRACE(disk.name);
+      const DiskStatsLine* before = FindDiskStats(linesBefore, disk.name);
+      const DiskStatsLine* after = FindDiskStats(linesAfter, disk.name);
+      ASSERT_TRUE(before && after);
+      EXPECT_EQ(after->counters.sectorsRead, disk.counters.sectorsRead);
+      EXPECT_EQ(after->counters.sectorsRead - before->counters.sectorsRead, disk.delta.sectorsRead);
+      EXPECT_EQ(static_cast<int64_t>(disk.delta.sectorsRead * 512), disk.rates.readBytes);
+      sectors += disk.delta.sectorsRead;
+    }
+    EXPECT_EQ(sectors, sample.delta.sectorsRead);
+    EXPECT_EQ(static_cast<int64_t>(sectors * 512), rates.readBytes);
   }
 }
 
@@ -77,8 +112,8 @@ DiskStatsLine Disk(uint64_t sectorsRead, uint64_t sectorsWritten) {
   return {"sda", {sectorsRead / 8, sectorsRead, sectorsWritten / 8, sectorsWritten}};
 }
 
-TEST(DiskRateSampler, RatesOverTheRealTimeAndBeyond32Bits) {
-  DiskRateSampler sampler;
+TEST(SampleBetween, RatesOverTheRealTimeAndBeyond32Bits) {
+  Sampler sampler;
   IoRates rates;
   // Counters from boot: the first reading only sets the baseline.
   ASSERT_EQ(SampleResult::kBaseline, sampler.Take({Disk(1 << 30, 1 << 30)}, {"sda"}, 0, rates));
@@ -98,10 +133,15 @@ TEST(DiskRateSampler, RatesOverTheRealTimeAndBeyond32Bits) {
             sampler.Take({Disk(UINT64_MAX, (1 << 30) + 2048000)}, {"sda"}, kSecond * 3 / 2 + 1,
                          rates));
   EXPECT_EQ(INT64_MAX, rates.readBytes);
+  // No time between two readings gives no rate, whatever the disks.
+  EXPECT_EQ(SampleResult::kSkipped,
+            sampler.Take({Disk(UINT64_MAX, UINT64_MAX)}, {"sda"}, kSecond * 3 / 2 + 1, rates));
+  EXPECT_EQ(SampleResult::kSkipped,
+            SampleBetween({5, {Disk(1, 1)}}, {5, {{"sdb", {}}}}, sampler.sample));
 }
 
-TEST(DiskRateSampler, CountersGoingBackwardsAndDisksComingAndGoing) {
-  DiskRateSampler sampler;
+TEST(SampleBetween, CountersGoingBackwardsAndDisksComingAndGoing) {
+  Sampler sampler;
   IoRates rates;
   const std::vector<std::string> sda{"sda"};
   ASSERT_EQ(SampleResult::kBaseline, sampler.Take(Lines("kernel4/proc_b"), sda, 0, rates));
@@ -114,11 +154,13 @@ TEST(DiskRateSampler, CountersGoingBackwardsAndDisksComingAndGoing) {
   EXPECT_EQ(SampleResult::kBaseline, sampler.Take(Lines("kernel4/proc_a"), sda, 4 * kSecond, rates));
   // All disks: a disk that appears counts from its second reading on; dm-0
   // missing in the later reading removes nothing from the sum.
-  DiskRateSampler all;
+  Sampler all;
   ASSERT_EQ(SampleResult::kBaseline, all.Take(Lines("kernel4/proc_a"), {"sr0"}, 0, rates));
   ASSERT_EQ(SampleResult::kSample, all.Take(Lines("kernel4/proc_b"), {"sr0", "sda"}, kSecond, rates));
   EXPECT_EQ(8 * 512, rates.readBytes);
   EXPECT_EQ(2, rates.reads);
+  ASSERT_EQ(1u, all.sample.disks.size());
+  EXPECT_EQ("sr0", all.sample.disks[0].name);
 }
 
 TEST(ApplySample, PeaksTextsRingAndAGoneDisk) {
