@@ -102,8 +102,9 @@ std::vector<SmartAttribute> ParseSmartAttributes(const SendCmdOutImage& values,
     if (e[0] == 0) continue;
     const uint8_t* raw = e + kRawByte;
     const uint32_t raw32 = raw[0] | (raw[1] << 8) | (raw[2] << 16) | (uint32_t(raw[3]) << 24);
+    const uint64_t raw48 = raw32 | (uint64_t{raw[4]} << 32) | (uint64_t{raw[5]} << 40);
     rows.push_back({e[0], e[kCurrentByte], e[kWorstByte], Entry(thresholds, slot)[kThresholdByte],
-                    static_cast<int32_t>(raw32)});
+                    static_cast<int32_t>(raw32), raw48});
   }
   return rows;
 }

@@ -24,6 +24,7 @@ struct SmartAttribute {
   uint8_t worst = 0;
   uint8_t threshold = 0;
   int32_t raw = 0;  // raw bytes 0-3, little-endian, as a signed number
+  uint64_t raw48 = 0;  // raw bytes 0-5, little-endian: the whole raw value
 };
 
 enum class AttributeStatus { Ok, OkWithWarning, Failed };

@@ -116,7 +116,7 @@ QJsonObject JsonReport(const HealthResult& result) {
         {"value", a.value},
         {"worst", a.worst},
         {"threshold", a.threshold},
-        {"raw", a.raw},
+        {"raw", JsonCount(a.raw48)},
         {"status", StatusName(a.status)},
     });
   }

@@ -37,7 +37,7 @@ HealthResult HealthFromAttributes(const std::vector<SmartAttribute>& attributes)
   result.source = HealthSource::kAta;
   for (const SmartAttribute& a : attributes)
     result.attributes.push_back({a.id, a.current, a.worst, a.threshold, a.raw,
-                                 EvaluateAttribute(a.id, a.worst, a.threshold, a.raw)});
+                                 EvaluateAttribute(a.id, a.worst, a.threshold, a.raw), a.raw48});
   result.verdict = VerdictOf(OverallHealth(attributes));
   for (const SmartAttribute& a : attributes)
     if (a.id == kAttrPowerOnHours) result.powerOnHours = a.raw;

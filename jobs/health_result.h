@@ -28,6 +28,7 @@ struct HealthAttribute {
   uint8_t threshold = 0;
   int32_t raw = 0;  // raw bytes 0-3, little-endian, signed, as the page shows it
   AttributeStatus status = AttributeStatus::Ok;
+  uint64_t raw48 = 0;  // raw bytes 0-5: the whole raw value, for scripts
 };
 
 struct HealthResult {

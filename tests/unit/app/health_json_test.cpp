@@ -12,7 +12,8 @@ namespace {
 // attributes with their numbers, the NVMe log with its warning bits and
 // counters (digits beyond 2^63), and a drive without SMART saying so.
 TEST(HealthJson, OfHandMadeResults) {
-  HealthResult ata = HealthFromAttributes({{7, 100, 20, 30, 0}, {5, 99, 200, 36, -5}, {9, 98, 97, 0, 4660}});
+  HealthResult ata = HealthFromAttributes(
+      {{7, 100, 20, 30, 0, 0}, {5, 99, 200, 36, -5, 0xABCDFFFFFFFBull}, {9, 98, 97, 0, 4660, 4660}});
   const QJsonObject a = JsonReport(ata);
   EXPECT_EQ(QJsonValue(true), a["smart_available"]);
   EXPECT_EQ("ata", a["source"].toString());
@@ -24,7 +25,7 @@ TEST(HealthJson, OfHandMadeResults) {
   const QJsonArray attributes = a["attributes"].toArray();
   ASSERT_EQ(3, attributes.size());
   EXPECT_EQ((QJsonObject{{"id", 5}, {"name", QString::fromUtf8("重映射扇区计数")}, {"value", 99},
-                         {"worst", 200}, {"threshold", 36}, {"raw", -5}, {"status", "warning"}}),
+                         {"worst", 200}, {"threshold", 36}, {"raw", qint64{0xABCDFFFFFFFB}}, {"status", "warning"}}),
             attributes[1].toObject());
   EXPECT_EQ("failing", attributes[0]["status"].toString());
   EXPECT_EQ("ok", attributes[2]["status"].toString());

@@ -113,6 +113,7 @@ TEST(SmartRows, RawIsTheLowFourBytesSigned) {
     const std::vector<SmartAttribute> rows = SmartSectors().Slot(0, 199, 200, 200, 0, c.raw48).Rows();
     ASSERT_EQ(1u, rows.size());
     EXPECT_EQ(c.raw, rows[0].raw) << std::hex << c.raw48;
+    EXPECT_EQ(c.raw48, rows[0].raw48) << "the whole raw value is kept beside";
   }
 }
 
