@@ -17,5 +17,7 @@ std::span<const Command> Commands();
 
 // The subcommands, each in its own file (cmd_NAME.cpp).
 int RunList(int argc, char** argv);
+int RunUsage(int argc, char** argv);
+int RunFileBench(int argc, char** argv);
 
 }  // namespace kvx::cli
