@@ -15,18 +15,6 @@ void AppendResults(std::string& report, const std::array<int64_t, kFileBenchSize
 
 }  // namespace
 
-std::array<int64_t, kFileBenchSizes> WriteKBps(const FileBenchResult& result) {
-  std::array<int64_t, kFileBenchSizes> kbps{};
-  for (int k = 0; k < kFileBenchSizes; ++k) kbps[k] = KBps(result.sizes[k].writeBytesPerSecond);
-  return kbps;
-}
-
-std::array<int64_t, kFileBenchSizes> ReadKBps(const FileBenchResult& result) {
-  std::array<int64_t, kFileBenchSizes> kbps{};
-  for (int k = 0; k < kFileBenchSizes; ++k) kbps[k] = KBps(result.sizes[k].readBytesPerSecond);
-  return kbps;
-}
-
 std::string FileSizeText(int64_t bytes) {
   const int64_t kb = bytes / 1024;
   return kb < 1024 ? std::to_string(kb) + " KB" : std::to_string(kb / 1024) + " MB";
@@ -50,10 +38,6 @@ std::string FileBenchReport(const std::string& model, const std::string& driveTe
   AppendResults(report, writeKBps);
   return report;
 }
-
-}  // namespace kvx
-
-namespace kvx {
 
 std::string TextReport(const FileBenchResult& result) {
   return FileBenchReport(result.model, result.mountPoint, FileSizeText(result.fileSizeBytes),

@@ -47,7 +47,15 @@ struct FileBenchResult {
 // The whole KB/s of a rate, as the chart and the report show it.
 inline int64_t KBps(double bytesPerSecond) { return static_cast<int64_t>(bytesPerSecond / 1024); }
 // The fifteen write or read rates in KB/s (0 where none was measured).
-std::array<int64_t, kFileBenchSizes> WriteKBps(const FileBenchResult& result);
-std::array<int64_t, kFileBenchSizes> ReadKBps(const FileBenchResult& result);
+inline std::array<int64_t, kFileBenchSizes> WriteKBps(const FileBenchResult& result) {
+  std::array<int64_t, kFileBenchSizes> kbps{};
+  for (int k = 0; k < kFileBenchSizes; ++k) kbps[k] = KBps(result.sizes[k].writeBytesPerSecond);
+  return kbps;
+}
+inline std::array<int64_t, kFileBenchSizes> ReadKBps(const FileBenchResult& result) {
+  std::array<int64_t, kFileBenchSizes> kbps{};
+  for (int k = 0; k < kFileBenchSizes; ++k) kbps[k] = KBps(result.sizes[k].readBytesPerSecond);
+  return kbps;
+}
 
 }  // namespace kvx
