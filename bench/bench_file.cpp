@@ -67,15 +67,17 @@ bool MakeVolume(ScratchLoop& volume, uint64_t mib) {
 // Our engine over every size: write and read KB/s.
 bool Ours(const Options& options, const std::string& folder, Rates& write, Rates& read) {
   kvx::LinuxTestFolder files;
-  kvx::FileBenchJob job;
-  job.folder = folder;
-  job.fileSizeBytes = kvx::FileBenchFileBytes(options.fileSizeIndex);
-  job.minimumSeconds = options.seconds;
-  job.files = &files;
-  if (kvx::FileBenchWorker(&job) != kvx::kStateCompleted) return false;
+  kvx::FileBenchRequest request;
+  request.folder = folder;
+  request.fileSizeBytes = kvx::FileBenchFileBytes(options.fileSizeIndex);
+  request.minimumSeconds = options.seconds;
+  request.files = &files;
+  kvx::RunFeed<kvx::FileBenchResult> feed({}, {});
+  const auto outcome = kvx::RunFileBench(request, feed);
+  if (outcome.end != kvx::RunEnd::kCompleted) return false;
   for (int k = 0; k < kFileBenchSizes; ++k) {
-    write[k] = static_cast<double>(job.writeKBps[k]);
-    read[k] = static_cast<double>(job.readKBps[k]);
+    write[k] = outcome.result.sizes[k].writeBytesPerSecond / 1024;
+    read[k] = outcome.result.sizes[k].readBytesPerSecond / 1024;
   }
   return true;
 }

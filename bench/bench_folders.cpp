@@ -75,14 +75,13 @@ double Seconds(const std::function<void()>& work) {
 
 uint64_t Walk(const std::string& root, int64_t* folders = nullptr) {
   kvx::LinuxFolderReader reader;
-  kvx::FolderScanJob job;
-  job.volumeRoots = {root};
-  job.reader = &reader;
-  job.progress = [](int, int) {};
-  job.state = kvx::kStateRunning;
-  kvx::FolderScanWorker(&job);
-  if (folders) *folders = job.folderCount;
-  return job.totalBytes;
+  kvx::UsageRequest request;
+  request.roots = {root};
+  request.reader = &reader;
+  kvx::RunFeed<kvx::UsageCounts> feed({}, {});
+  const auto outcome = kvx::RunUsage(request, feed);
+  if (folders) *folders = outcome.result.totals.folders;
+  return outcome.result.totals.bytes;
 }
 
 void Du(const std::string& root) {

@@ -17,6 +17,9 @@ constexpr Command kCommands[] = {
      "the kernel's read and write rates of a disk or of all disks", RunMonitor},
     {"aam", "aam --device PATH [--set LEVEL] [--test] [--sweep] [--json]",
      "a drive's acoustic management: its level, a new level, access times", RunAam},
+    {"usage", "usage PATH [--json]", "the sizes of a folder and of the folders below it", RunUsage},
+    {"filebench", "filebench --mount DIR [--file-size SIZE] [--delay S] [--seconds S] [--json]",
+     "write and read rates of a test file on a mounted volume", RunFileBench},
 };
 
 }  // namespace

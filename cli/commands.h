@@ -22,5 +22,7 @@ int RunInfo(int argc, char** argv);
 int RunHealth(int argc, char** argv);
 int RunMonitor(int argc, char** argv);
 int RunAam(int argc, char** argv);
+int RunUsage(int argc, char** argv);
+int RunFileBench(int argc, char** argv);
 
 }  // namespace kvx::cli

@@ -15,10 +15,12 @@ void AppendResults(std::string& report, const std::array<int64_t, kFileBenchSize
 
 }  // namespace
 
-std::string FileSizeItemText(int index) {
-  const int64_t kb = FileBenchFileBytes(index) / 1024;
+std::string FileSizeText(int64_t bytes) {
+  const int64_t kb = bytes / 1024;
   return kb < 1024 ? std::to_string(kb) + " KB" : std::to_string(kb / 1024) + " MB";
 }
+
+std::string FileSizeItemText(int index) { return FileSizeText(FileBenchFileBytes(index)); }
 
 std::string FileBenchReport(const std::string& model, const std::string& driveText,
                             const std::string& fileSizeText,
@@ -35,6 +37,11 @@ std::string FileBenchReport(const std::string& model, const std::string& driveTe
   AppendReportLine(report, {"块大小   \t写入速度   "});
   AppendResults(report, writeKBps);
   return report;
+}
+
+std::string TextReport(const FileBenchResult& result) {
+  return FileBenchReport(result.model, result.mountPoint, FileSizeText(result.fileSizeBytes),
+                         ReadKBps(result), WriteKBps(result));
 }
 
 }  // namespace kvx

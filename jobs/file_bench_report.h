@@ -6,10 +6,13 @@
 #include <string>
 
 #include "jobs/file_bench_engine.h"
+#include "jobs/file_bench_result.h"
 
 namespace kvx {
 
-// The file-size list's item for index (0 to 14): "32 KB" … "512 MB".
+// A test file's size as the list shows it: "32 KB" … "512 MB".
+std::string FileSizeText(int64_t bytes);
+// The file-size list's item for index (0 to 14).
 std::string FileSizeItemText(int index);
 
 // The report: a title naming the disk, the drive and file-size lines, then
@@ -19,5 +22,8 @@ std::string FileBenchReport(const std::string& model, const std::string& driveTe
                             const std::string& fileSizeText,
                             const std::array<int64_t, kFileBenchSizes>& readKBps,
                             const std::array<int64_t, kFileBenchSizes>& writeKBps);
+
+// The report of a run's result.
+std::string TextReport(const FileBenchResult& result);
 
 }  // namespace kvx

@@ -2,17 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <unordered_set>
 
-#include "jobs/folder_text.h"
 #include "platform/folder_reader.h"
 
 namespace kvx {
 
 namespace {
 
-constexpr auto kProgressPeriod = std::chrono::milliseconds(100);
 // Open folders held at most: the volume's root and the deepest ones of the
 // path being walked; the others are opened again on the way back up.
 constexpr size_t kHeldFolders = 32;
@@ -38,24 +35,27 @@ struct FileIdHash {
 
 // One folder of the path being walked.
 struct Frame {
-  FolderNode* node = nullptr;
+  UsageNode* node = nullptr;
   int fd = -1;                     // -1 while released or where it could not be opened again
   FileId id;                       // recorded when its descriptor is released
   std::vector<std::string> names;  // the raw names of node->children, in their order
   size_t next = 0;                 // the child to walk next
-  uint64_t bytes = 0;              // its files and the children walked so far
+  // Its files and those of the children walked so far.
+  uint64_t bytes = 0;
+  int64_t files = 0;
+  int64_t folders = 0;
 };
 
 enum class WalkEnd { kDone, kStopped, kFailed };
 
 class Walk {
  public:
-  explicit Walk(FolderScanJob& job)
-      : job_(job), reader_(*job.reader), tick_(std::chrono::steady_clock::now()) {}
+  Walk(FolderReader& reader, UsageCounts& totals, RunFeed<UsageCounts>& feed)
+      : reader_(reader), totals_(totals), feed_(feed) {}
 
   // Walks a volume from its open root folder (-1: it could not be opened),
   // which it closes.
-  WalkEnd Volume(FolderNode& volume, int fd) {
+  WalkEnd Volume(UsageNode& volume, int fd) {
     if (fd < 0) {
       Unreadable(volume);
       return WalkEnd::kDone;
@@ -68,12 +68,12 @@ class Walk {
         Leave();
         continue;
       }
-      if (job_.state.load() == kStateStopRequested) {
+      if (feed_.StopRequested()) {
         CloseAll();
         return WalkEnd::kStopped;
       }
       const size_t i = top.next++;
-      FolderNode& child = top.node->children[i];
+      UsageNode& child = top.node->children[i];
       const int childFd =
           top.fd < 0 ? -1 : OpenWithRoom([&] { return reader_.OpenChild(top.fd, top.names[i]); });
       if (childFd >= 0) {
@@ -93,7 +93,7 @@ class Walk {
 
  private:
   // Counts and lists the open folder of node and makes it the deepest frame.
-  void Enter(FolderNode& node, int fd) {
+  void Enter(UsageNode& node, int fd) {
     FolderListing listing;
     if (!reader_.List(fd, listing)) {
       reader_.Close(fd);
@@ -101,24 +101,26 @@ class Walk {
       return;
     }
     uint64_t bytes = listing.fileBytes;
-    job_.fileCount += listing.fileCount;
+    int64_t files = listing.fileCount;
     for (const LinkedFile& file : listing.linkedFiles) {
       if (!linked_.insert(file.id).second) continue;
-      ++job_.fileCount;
+      ++files;
       bytes += file.bytes;
     }
-    job_.totalBytes += bytes;
-    job_.folderCount += static_cast<int64_t>(listing.folders.size());
-    Tick();
+    const auto folders = static_cast<int64_t>(listing.folders.size());
+    totals_.bytes += bytes;
+    totals_.files += files;
+    totals_.folders += folders;
+    feed_.Offer(totals_);
 
     std::stable_sort(listing.folders.begin(), listing.folders.end(), LessIgnoringCase);
     node.children.resize(listing.folders.size());
     for (size_t i = 0; i < listing.folders.size(); ++i) {
-      node.children[i].name = VisibleName(listing.folders[i]);
+      node.children[i].name = listing.folders[i];
       node.children[i].parent = &node;
       node.children[i].row = static_cast<int32_t>(i);
     }
-    stack_.push_back({&node, fd, {}, std::move(listing.folders), 0, bytes});
+    stack_.push_back({&node, fd, {}, std::move(listing.folders), 0, bytes, files, folders});
     ++held_;
     while (held_ > limit_ && ReleaseShallowest()) {
     }
@@ -127,11 +129,15 @@ class Walk {
   // Ends the deepest frame, its parent open again for its next child.
   void Leave() {
     Frame& done = stack_.back();
-    done.node->totalBytes = done.bytes;
+    done.node->bytes = done.bytes;
+    done.node->files = done.files;
+    done.node->folders = done.folders;
     done.node->sizeKnown = true;
     if (stack_.size() > 1) {
       const size_t parent = stack_.size() - 2;
       stack_[parent].bytes += done.bytes;
+      stack_[parent].files += done.files;
+      stack_[parent].folders += done.folders;
       if (parent < firstHeld_) {
         if (parent > 0) {
           stack_[parent].fd = Reopen(parent);
@@ -214,21 +220,15 @@ class Walk {
   }
 
   // Nothing in it counted, and the walk is done with it.
-  void Unreadable(FolderNode& node) {
+  void Unreadable(UsageNode& node) {
     node.unreadable = true;
     node.sizeKnown = true;
-    ++job_.unreadableFolders;
+    ++totals_.unreadableFolders;
   }
 
-  void Tick() {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - tick_ <= kProgressPeriod) return;
-    tick_ = now;
-    job_.progress(kFolderProgress, 0);
-  }
-
-  FolderScanJob& job_;
   FolderReader& reader_;
+  UsageCounts& totals_;
+  RunFeed<UsageCounts>& feed_;
   std::vector<Frame> stack_;
   size_t firstHeld_ = 1;  // the frames from 1 up to it are released
   size_t held_ = 0;       // frames with an open descriptor
@@ -236,15 +236,18 @@ class Walk {
   int error_ = 0;
   // The files with several links counted so far, each once per walk.
   std::unordered_set<FileId, FileIdHash> linked_;
-  std::chrono::steady_clock::time_point tick_;
 };
 
-int Fail(FolderScanJob& job, int error) {
-  job.error = error;
-  int running = kStateRunning;
-  if (!job.state.compare_exchange_strong(running, kStateFailed)) return job.state.load();
-  job.progress(kFolderProgress, 0);
-  return kStateFailed;
+RunOutcome<UsageTree> Ended(UsageTree tree, RunEnd end, int error = 0) {
+  RunOutcome<UsageTree> outcome;
+  outcome.end = end;
+  tree.completed = end == RunEnd::kCompleted;
+  if (end == RunEnd::kFailed) {
+    tree.failure = error;
+    outcome.error = {error, "walk " + tree.roots.front()};
+  }
+  outcome.result = std::move(tree);
+  return outcome;
 }
 
 }  // namespace
@@ -259,41 +262,39 @@ std::vector<std::string> FolderVolumeRoots(const std::vector<std::string>& mount
   return roots;
 }
 
-void ResetFolderScan(FolderScanJob& job) {
-  job.fileCount = 0;
-  job.folderCount = 0;
-  job.totalBytes = 0;
-  job.unreadableFolders = 0;
-  job.error = 0;
-  job.usedBytes = 0;
-  job.tree = FolderNode{};
-}
-
-int FolderScanWorker(FolderScanJob* job) {
-  Walk walk(*job);
+RunOutcome<UsageTree> RunUsage(const UsageRequest& request, RunFeed<UsageCounts>& feed) {
+  UsageTree tree;
+  tree.model = request.model;
+  tree.roots = request.roots;
+  tree.usedBytes = request.usedBytes;
+  FolderReader& reader = *request.reader;
+  Walk walk(reader, tree.totals, feed);
   // Bind mounts and further mounts of one filesystem are walked once.
   std::unordered_set<uint64_t> filesystems;
-  job->tree.children.reserve(job->volumeRoots.size());
-  for (const std::string& root : job->volumeRoots) {
-    const int fd = job->reader->OpenRoot(root);
-    if (fd < 0 && OutOfResources(errno)) return Fail(*job, errno);
-    if (fd >= 0 && !filesystems.insert(job->reader->IdOf(fd).device).second) {
-      job->reader->Close(fd);
+  tree.top.children.reserve(tree.roots.size());
+  for (const std::string& root : tree.roots) {
+    const int fd = reader.OpenRoot(root);
+    if (fd < 0 && OutOfResources(errno)) return Ended(std::move(tree), RunEnd::kFailed, errno);
+    if (fd >= 0 && !filesystems.insert(reader.IdOf(fd).device).second) {
+      reader.Close(fd);
       continue;
     }
-    FolderNode& volume = job->tree.children.emplace_back();
-    volume.name = VisibleName(root);
-    volume.parent = &job->tree;
-    volume.row = static_cast<int32_t>(job->tree.children.size() - 1);
+    UsageNode& volume = tree.top.children.emplace_back();
+    volume.name = root;
+    volume.row = static_cast<int32_t>(tree.top.children.size() - 1);
     const WalkEnd end = walk.Volume(volume, fd);
-    if (end == WalkEnd::kStopped) return job->state.load();
-    if (end == WalkEnd::kFailed) return Fail(*job, walk.error());
+    if (end == WalkEnd::kStopped) return Ended(std::move(tree), RunEnd::kStopped);
+    if (end == WalkEnd::kFailed) return Ended(std::move(tree), RunEnd::kFailed, walk.error());
   }
-  job->progress(kFolderProgress, job->totalBytes == 0 ? 1 : 0);
-  int running = kStateRunning;
-  if (!job->state.compare_exchange_strong(running, kStateCompleted)) return job->state.load();
-  job->progress(kFolderProgress, 0);
-  return kStateCompleted;
+  // The top holds the roots' sums, as a folder holds its sub-folders'.
+  for (const UsageNode& volume : tree.top.children) {
+    tree.top.bytes += volume.bytes;
+    tree.top.files += volume.files;
+    tree.top.folders += volume.folders;
+  }
+  tree.top.sizeKnown = true;
+  feed.Publish(tree.totals);
+  return Ended(std::move(tree), RunEnd::kCompleted);
 }
 
 }  // namespace kvx

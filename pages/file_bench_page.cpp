@@ -33,7 +33,10 @@ const QString kNoVolumeText = QStringLiteral("此磁盘没有已挂载的卷，�
 }  // namespace
 
 CFileTest::CFileTest(ShellState& shell, uint32_t resizeBit, QWidget* parent)
-    : CDiskPage(shell, resizeBit, parent), machineFolders_(std::make_unique<LinuxTestFolder>()) {
+    : CDiskPage(shell, resizeBit, parent),
+      machineFolders_(std::make_unique<LinuxTestFolder>()),
+      files_(machineFolders_.get()),
+      host_(this, [this](bool running) { start_->setText(running ? kStopText : kStartText); }) {
   Place(this, kPageRect);
 
   // Created in the template's order, so later controls lie above the frame.
@@ -67,11 +70,6 @@ CFileTest::CFileTest(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   noVolume_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   rightColumn_.insert(rightColumn_.end(), {start_, drives_, fileSizes_, delay_});
 
-  job_.files = machineFolders_.get();
-  // The worker waits until the page has handled each report, as the page
-  // reads the record only then.
-  job_.progress = host_.Bridge([this](int code, int detail) { OnProgress(code, detail); });
-
   connect(start_, &QPushButton::clicked, this, &CFileTest::StartRun);
   // A mount point is often wider than the list: its tooltip shows it whole.
   connect(drives_, &QComboBox::currentTextChanged, drives_, &QWidget::setToolTip);
@@ -86,7 +84,7 @@ void CFileTest::CloseRun() { host_.Close(); }
 
 void CFileTest::HandDisk(DriveRecord* disk, AppSettings* settings) {
   // The results of a run belong to its disk: one going on stops first.
-  if (host_.running()) host_.RequestStop();
+  if (host_.running()) host_.StopRun();
   host_.WaitForStoppedWorkers();
   disk_ = disk;
   settings_ = settings;
@@ -99,15 +97,13 @@ void CFileTest::HandDisk(DriveRecord* disk, AppSettings* settings) {
   }
 }
 
-void CFileTest::AppendReport(std::string& report) {
-  report += FileBenchReport(disk_ ? disk_->model : std::string(), drives_->currentText().toStdString(),
-                            fileSizes_->currentText().toStdString(), job_.readKBps, job_.writeKBps);
-}
+void CFileTest::AppendReport(std::string& report) { report += TextReport(result_); }
 
 void CFileTest::StartRun() {
   if (host_.running()) {
-    // The page returns to idle when the worker answers.
-    host_.RequestStop();
+    // The page returns to idle now; the worker's outcome follows with its
+    // test file gone.
+    host_.StopRun();
     return;
   }
   if (!disk_ || !settings_) return;
@@ -115,25 +111,30 @@ void CFileTest::StartRun() {
     RefuseStart();
     return;
   }
-  // The last run's worker may not have answered its stop yet; it must be
-  // gone before the record is reset.
-  host_.WaitForStoppedWorkers();
-
-  ResetResults();
-  runFailed_ = false;
-  start_->setText(kStopText);
-  job_.folder = drives_->currentData().toByteArray().toStdString();
-  job_.fileSizeBytes = FileBenchFileBytes(ValidFileSizeIndex(settings_->fileSize));
+  FileBenchRequest request;
+  request.folder = drives_->currentData().toByteArray().toStdString();
+  request.model = disk_->model;
+  request.fileSizeBytes = FileBenchFileBytes(ValidFileSizeIndex(settings_->fileSize));
   settings_->writeDelay = delay_->value();
-  job_.delaySeconds = settings_->writeDelay;
-  job_.minimumSeconds = measureSeconds_;
-  job_.state = kStateRunning;
+  request.delaySeconds = settings_->writeDelay;
+  request.minimumSeconds = measureSeconds_;
+  request.files = files_;
   // A disk test like the others: it holds the window and the other tests
   // for its whole run, so its end never frees what another run holds.
-  host_.Begin(RunGuard::kExclusive, settings_->powerSchemeSwitched,
-              shell_.exclusiveStarts.controls());
+  if (!host_.BeginRun(RunGuard::kExclusive, settings_->powerSchemeSwitched,
+                      shell_.exclusiveStarts.controls()))
+    return;
+  ResetResults();
+  result_.mountPoint = request.folder;
+  result_.fileSizeBytes = request.fileSizeBytes;
+  result_.delaySeconds = request.delaySeconds;
+  result_.minimumSeconds = request.minimumSeconds;
+  runFailed_ = false;
   start_->setEnabled(true);
-  host_.StartWorker([this] { FileBenchWorker(&job_); });
+  host_.Run<FileBenchResult, FileBenchResult>(
+      [request](RunFeed<FileBenchResult>& feed) { return RunFileBench(request, feed); },
+      [this](FileBenchResult snapshot) { OnSnapshot(std::move(snapshot)); },
+      [this](RunOutcome<FileBenchResult> outcome) { OnEnd(std::move(outcome)); });
 }
 
 void CFileTest::RelayoutControls() {
@@ -144,7 +145,10 @@ void CFileTest::RelayoutControls() {
 }
 
 void CFileTest::ResetResults() {
-  ResetFileBenchResults(job_);
+  result_ = FileBenchResult{};
+  if (disk_) result_.model = disk_->model;
+  if (drives_->count() > 0) result_.mountPoint = drives_->currentData().toByteArray().toStdString();
+  if (settings_) result_.fileSizeBytes = FileBenchFileBytes(ValidFileSizeIndex(settings_->fileSize));
   chart_->ClearResults();
   chart_->dataMaxKBps = kInitialDataMaxKBps;
   chart_->Redraw();
@@ -178,34 +182,29 @@ void CFileTest::RefuseStart() {
   if (shell_.testDone) shell_.testDone();
 }
 
-void CFileTest::Finish() {
-  start_->setText(kStartText);
-  host_.End();
+void CFileTest::OnSnapshot(FileBenchResult snapshot) {
+  // Only the bars of what was measured since the last snapshot are drawn.
+  for (int k = 0; k < kFileBenchSizes; ++k) {
+    const FileBenchSize& now = snapshot.sizes[k];
+    const FileBenchSize& before = result_.sizes[k];
+    if (now.writeSeconds != before.writeSeconds)
+      chart_->ShowResult(k, FileSeries::kWrite, KBps(now.writeBytesPerSecond));
+    if (now.readSeconds != before.readSeconds)
+      chart_->ShowResult(k, FileSeries::kRead, KBps(now.readBytesPerSecond));
+  }
+  result_ = std::move(snapshot);
+}
+
+void CFileTest::OnEnd(RunOutcome<FileBenchResult> outcome) {
+  // A stop's outcome keeps what the snapshots drew before the click.
+  if (outcome.end != RunEnd::kStopped) result_ = std::move(outcome.result);
   // The guard gives every Start button back; this one needs a volume.
   start_->setEnabled(drives_->count() > 0);
-  if (shell_.testDone) shell_.testDone();
-}
-
-void CFileTest::OnProgress(int code, int detail) {
-  if (code != kFileBenchEnded) {
-    // A result that crossed a stop request stays undrawn; the run ends at
-    // the worker's own answer, which comes with its test file gone.
-    if (job_.state.load() == kStateRunning) DrawResult(detail);
-    return;
-  }
-  if (job_.state.load() == kStateFailed) {
+  if (outcome.end == RunEnd::kFailed) {
     runFailed_ = true;
-    ShowError(this, job_.failure == FileBenchFailure::kNoDirectIo ? kNoDirectIoText : kIoErrorText);
+    ShowError(this, result_.failure == FileBenchFailure::kNoDirectIo ? kNoDirectIoText : kIoErrorText);
   }
-  Finish();
-}
-
-void CFileTest::DrawResult(int detail) {
-  const bool read = detail >= kReadResult;
-  const int k = read ? detail - kReadResult : detail;
-  if (k < 0 || k >= kFileBenchSizes) return;
-  chart_->ShowResult(k, read ? FileSeries::kRead : FileSeries::kWrite,
-                     read ? job_.readKBps[k] : job_.writeKBps[k]);
+  if (shell_.testDone) shell_.testDone();
 }
 
 }  // namespace kvx

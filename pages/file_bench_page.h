@@ -41,7 +41,7 @@ class CFileTest : public CDiskPage {
 
   // Where test files are made (tests put a fake there); the page's own is
   // the machine's folders.
-  void SetTestFolder(TestFolder* files) { job_.files = files; }
+  void SetTestFolder(TestFolder* files) { files_ = files; }
   // Seconds each size and direction is measured for (tests shorten it).
   void SetMeasureSeconds(double seconds) { measureSeconds_ = seconds; }
 
@@ -51,15 +51,15 @@ class CFileTest : public CDiskPage {
   QSpinBox* delayEdit() const { return delay_; }
   QLabel* noVolumeLabel() const { return noVolume_; }
   CFileBenchChart* chart() const { return chart_; }
-  const FileBenchJob& runRecord() const { return job_; }
+  // The last run's result (the one going on: what it measured so far);
+  // before any run on this disk, the chosen volume and file size.
+  const FileBenchResult& result() const { return result_; }
 
  private:
   void ResetResults();
   void FillDriveList();
-  void Finish();
-  void OnProgress(int code, int detail);
-  // The bar of one measured size and direction (a result's detail).
-  void DrawResult(int detail);
+  void OnSnapshot(FileBenchResult snapshot);
+  void OnEnd(RunOutcome<FileBenchResult> outcome);
   // Refuses a start on a disk without a mounted volume, as an ended run.
   void RefuseStart();
 
@@ -73,11 +73,12 @@ class CFileTest : public CDiskPage {
   QLabel* noVolume_ = nullptr;
   std::vector<QWidget*> rightColumn_;  // the controls that follow the right edge
   std::unique_ptr<TestFolder> machineFolders_;
+  TestFolder* files_ = nullptr;
   double measureSeconds_ = kFileBenchMinimumSeconds;
   bool runFailed_ = false;
-  FileBenchJob job_;
-  // After the record whose state it stops: destroyed first.
-  RunHost host_{this, job_.state};
+  FileBenchResult result_;
+  // After what its workers use: destroyed first.
+  RunHost host_;
 };
 
 }  // namespace kvx

@@ -11,6 +11,7 @@
 
 #include "jobs/folder_report.h"
 #include "jobs/folder_text.h"
+#include "jobs/folder_walk.h"
 #include "text/number_text.h"
 #include "ui/dialog_layout.h"
 #include "ui/message_box.h"
@@ -46,35 +47,35 @@ QIcon FolderIcon() {
 FolderTreeModel::FolderTreeModel(QObject* parent)
     : QAbstractItemModel(parent), folderIcon_(FolderIcon()) {}
 
-void FolderTreeModel::SetTree(const FolderNode* tree) {
+void FolderTreeModel::SetTree(const UsageNode* tree) {
   beginResetModel();
   tree_ = tree;
   endResetModel();
 }
 
-const FolderNode* FolderTreeModel::NodeOf(const QModelIndex& index) const {
-  return index.isValid() ? static_cast<const FolderNode*>(index.internalPointer()) : tree_;
+const UsageNode* FolderTreeModel::NodeOf(const QModelIndex& index) const {
+  return index.isValid() ? static_cast<const UsageNode*>(index.internalPointer()) : tree_;
 }
 
 QModelIndex FolderTreeModel::index(int row, int column, const QModelIndex& parent) const {
-  const FolderNode* node = NodeOf(parent);
+  const UsageNode* node = NodeOf(parent);
   if (!node || row < 0 || column < 0 || column > 1 ||
       static_cast<size_t>(row) >= node->children.size()) {
     return {};
   }
-  return createIndex(row, column, const_cast<FolderNode*>(&node->children[row]));
+  return createIndex(row, column, const_cast<UsageNode*>(&node->children[row]));
 }
 
 QModelIndex FolderTreeModel::parent(const QModelIndex& child) const {
   if (!child.isValid()) return {};
-  const FolderNode* up = NodeOf(child)->parent;
+  const UsageNode* up = NodeOf(child)->parent;
   if (!up || up == tree_) return {};
-  return createIndex(up->row, 0, const_cast<FolderNode*>(up));
+  return createIndex(up->row, 0, const_cast<UsageNode*>(up));
 }
 
 int FolderTreeModel::rowCount(const QModelIndex& parent) const {
   if (parent.column() > 0) return 0;
-  const FolderNode* node = NodeOf(parent);
+  const UsageNode* node = NodeOf(parent);
   return node ? static_cast<int>(node->children.size()) : 0;
 }
 
@@ -82,10 +83,10 @@ int FolderTreeModel::columnCount(const QModelIndex&) const { return 2; }
 
 QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  const FolderNode* node = NodeOf(index);
+  const UsageNode* node = NodeOf(index);
   switch (role) {
     case Qt::DisplayRole:
-      if (index.column() == 0) return QString::fromStdString(node->name);
+      if (index.column() == 0) return QString::fromStdString(VisibleName(node->name));
       return QString::fromStdString(FolderSizeCell(*node));
     case Qt::DecorationRole:
       return index.column() == 0 ? QVariant(folderIcon_) : QVariant();
@@ -93,7 +94,7 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
       return index.column() == 1 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     case Qt::BackgroundRole:
       // Both cells of a folder whose size is known take its tint.
-      return node->sizeKnown ? QVariant(ToQColor(FolderRowColor(node->totalBytes))) : QVariant();
+      return node->sizeKnown ? QVariant(ToQColor(FolderRowColor(node->bytes))) : QVariant();
     default:
       return {};
   }
@@ -107,7 +108,11 @@ QVariant FolderTreeModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 CFolderView::CFolderView(ShellState& shell, uint32_t resizeBit, QWidget* parent)
-    : CDiskPage(shell, resizeBit, parent) {
+    : CDiskPage(shell, resizeBit, parent),
+      host_(this, [this](bool running) {
+        scan_->setText(running ? kStopText : kScanText);
+        tree_->setEnabled(!running);
+      }) {
   Place(this, kPageRect);
 
   model_ = new FolderTreeModel(this);
@@ -140,11 +145,6 @@ CFolderView::CFolderView(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   scan_->setEnabled(false);
   Place(scan_, {303, 190, 50, 14});
 
-  job_.reader = &reader_;
-  job_.progress = host_.Bridge([this](int, int detail) { OnProgress(detail); });
-  host_.SetOnWorkersGone([this] {
-    if (std::exchange(showWhenGone_, false)) ShowTree();
-  });
   connect(scan_, &QPushButton::clicked, this, &CFolderView::ToggleScan);
 }
 
@@ -152,19 +152,19 @@ CFolderView::~CFolderView() { CloseRun(); }
 
 void CFolderView::CloseRun() {
   host_.Close();
-  showWhenGone_ = false;
   model_->SetTree(nullptr);
-  job_.tree = FolderNode{};
+  result_ = UsageTree{};
 }
 
 void CFolderView::HandDisk(DriveRecord* disk, AppSettings*) {
   disk_ = disk;
   ResetView();
+  result_ = UsageTree{};
+  if (disk_) result_.model = disk_->model;
   scan_->setEnabled(host_.state() != RunState::kClosed);
 }
 
 void CFolderView::ResetView() {
-  showWhenGone_ = false;
   model_->SetTree(nullptr);
   status_->clear();
   share_->clear();
@@ -173,62 +173,62 @@ void CFolderView::ResetView() {
 
 void CFolderView::ToggleScan() {
   if (host_.running()) {
-    host_.RequestStop();
-    Finish();
+    host_.StopRun();
     return;
   }
   if (!disk_ || host_.state() == RunState::kClosed) return;
-  // A stopped walk's worker may still write its tree.
-  host_.WaitForStoppedWorkers();
-  scan_->setText(kStopText);
-  ResetView();
-  ResetFolderScan(job_);
+  UsageRequest request;
   std::vector<std::string> mountPoints;
   for (const VolumeEntry& volume : disk_->volumes) mountPoints.push_back(volume.mountPoint);
-  job_.volumeRoots = FolderVolumeRoots(mountPoints);
-  for (const std::string& root : job_.volumeRoots) {
+  request.roots = FolderVolumeRoots(mountPoints);
+  request.reader = &reader_;
+  request.model = disk_->model;
+  for (const std::string& root : request.roots) {
     uint64_t total = 0, free = 0;
     if (shell_.system && shell_.system->VolumeSpace(root, total, free) && total >= free) {
-      job_.usedBytes += total - free;
+      request.usedBytes += total - free;
     }
   }
-  job_.state = kStateRunning;
-  host_.Begin(RunGuard::kLock, powerSchemeSwitched_, {});
-  tree_->setEnabled(false);
-  showWhenGone_ = true;
-  host_.StartWorker([this] { FolderScanWorker(&job_); }, WorkerPriority::kNormal);
+  // Handles the last walk's outcome, if it is still on its way, first.
+  if (!host_.BeginRun(RunGuard::kLock, powerSchemeSwitched_, {})) return;
+  // The view lets go of the last tree before the result is replaced.
+  ResetView();
+  result_ = UsageTree{};
+  result_.model = request.model;
+  result_.roots = request.roots;
+  result_.usedBytes = request.usedBytes;
+  host_.Run<UsageCounts, UsageTree>(
+      // The page's reader serves one walk at a time: BeginRun waited for the last.
+      [request](RunFeed<UsageCounts>& feed) { return RunUsage(request, feed); },
+      [this](UsageCounts counts) {
+        result_.totals = counts;
+        ShowCounts(counts);
+      },
+      [this](RunOutcome<UsageTree> outcome) { OnEnd(std::move(outcome)); }, WorkerPriority::kNormal);
 }
 
-void CFolderView::Finish() {
-  scan_->setText(kScanText);
-  host_.End();
-  tree_->setEnabled(true);
+void CFolderView::ShowCounts(const UsageCounts& counts) {
+  const int32_t share = FolderShare(counts.bytes, result_.usedBytes);
+  status_->setText(QString::fromStdString(FolderScanStatus(result_)));
+  progress_->setValue(share);
+  share_->setText(QString::fromStdString(FixedText(share / 10.0, 1) + "%"));
 }
 
-void CFolderView::OnProgress(int detail) {
-  switch (job_.state.load()) {
-    case kStateRunning:
-      if (detail != 0) {
-        ShowError(this, QStringLiteral("没有找到文件"));
-        break;
-      }
-      {
-        const int32_t share = FolderShare(job_.totalBytes, job_.usedBytes);
-        status_->setText(QString::fromStdString(FolderScanStatus(job_)));
-        progress_->setValue(share);
-        share_->setText(QString::fromStdString(FixedText(share / 10.0, 1) + "%"));
-      }
-      break;
-    case kStateFailed:
-      // What was counted stays, with why the walk ended early.
-      status_->setText(QString::fromStdString(FolderScanStatus(job_)));
-      ShowError(this, QString::fromStdString(FolderFailureText(job_.error)));
-      Finish();
-      break;
-    case kStateCompleted:
+void CFolderView::OnEnd(RunOutcome<UsageTree> outcome) {
+  model_->SetTree(nullptr);
+  result_ = std::move(outcome.result);
+  ShowTree();
+  switch (outcome.end) {
+    case RunEnd::kCompleted:
+      status_->setText(QString::fromStdString(FolderScanStatus(result_)));
       progress_->setValue(kShareRange);
       share_->setText(QStringLiteral("100%"));
-      Finish();
+      if (result_.totals.bytes == 0) ShowError(this, QStringLiteral("没有找到文件"));
+      break;
+    case RunEnd::kFailed:
+      // What was counted stays, with why the walk ended early.
+      status_->setText(QString::fromStdString(FolderScanStatus(result_)));
+      ShowError(this, QString::fromStdString(FolderFailureText(result_.failure)));
       break;
     default:
       break;
@@ -236,17 +236,11 @@ void CFolderView::OnProgress(int detail) {
 }
 
 void CFolderView::ShowTree() {
-  model_->SetTree(&job_.tree);
+  model_->SetTree(&result_.top);
   for (int row = 0; row < model_->rowCount(); ++row) tree_->expand(model_->index(row, 0));
 }
 
-void CFolderView::AppendReport(std::string& report) {
-  // Only a tree that no worker writes any more is read.
-  static const FolderNode kNoTree;
-  const FolderNode* shown = model_->tree();
-  report += FolderUsageReport(disk_ ? disk_->model : std::string(), status_->text().toStdString(),
-                              shown ? *shown : kNoTree);
-}
+void CFolderView::AppendReport(std::string& report) { report += TextReport(result_); }
 
 void CFolderView::RelayoutControls() {
   MoveByGrowth(tree_, resize.growX, resize.growY, GrowthMode::kStay, kGrowWidth | kGrowHeight);

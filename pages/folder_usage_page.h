@@ -8,7 +8,7 @@
 #include <string>
 
 #include "disk/drive_record.h"
-#include "jobs/folder_walk.h"
+#include "jobs/folder_usage_result.h"
 #include "jobs/run_host.h"
 #include "platform/folder_reader.h"
 #include "ui/disk_page.h"
@@ -29,8 +29,8 @@ class FolderTreeModel : public QAbstractItemModel {
   explicit FolderTreeModel(QObject* parent = nullptr);
 
   // Shows tree (its children are the top rows); null shows nothing.
-  void SetTree(const FolderNode* tree);
-  const FolderNode* tree() const { return tree_; }
+  void SetTree(const UsageNode* tree);
+  const UsageNode* tree() const { return tree_; }
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -40,9 +40,9 @@ class FolderTreeModel : public QAbstractItemModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
-  const FolderNode* NodeOf(const QModelIndex& index) const;
+  const UsageNode* NodeOf(const QModelIndex& index) const;
 
-  const FolderNode* tree_ = nullptr;
+  const UsageNode* tree_ = nullptr;
   QIcon folderIcon_;
 };
 
@@ -72,11 +72,13 @@ class CFolderView : public CDiskPage {
   QProgressBar* progressBar() const { return progress_; }
   // Whether a walk's worker is still alive (a stopped one until it answered).
   bool WalkAlive() const { return host_.WorkerAlive(); }
+  // The last walk's result; while one goes on, its counts without a tree.
+  const UsageTree& result() const { return result_; }
 
  private:
   void ResetView();
-  void Finish();
-  void OnProgress(int detail);
+  void ShowCounts(const UsageCounts& counts);
+  void OnEnd(RunOutcome<UsageTree> outcome);
   // The walked tree into the view, its volumes expanded.
   void ShowTree();
 
@@ -88,11 +90,10 @@ class CFolderView : public CDiskPage {
   QLabel* status_ = nullptr;
   QPushButton* scan_ = nullptr;
   LinuxFolderReader reader_;
-  FolderScanJob job_;
-  bool showWhenGone_ = false;  // the walk's tree is shown once its worker has left
+  UsageTree result_;
   bool powerSchemeSwitched_ = false;
-  // After the record whose state it stops: destroyed first.
-  RunHost host_{this, job_.state};
+  // After what its workers use: destroyed first.
+  RunHost host_;
 };
 
 }  // namespace kvx

@@ -123,13 +123,14 @@ TEST(FileBenchPage, RunDrawsEveryBarAndReportsWhatItMeasured) {
   EXPECT_FALSE(rig.page.LastRunFailed());
   EXPECT_EQ(rig.folder.lastFolder, "/srv/backup");
   EXPECT_FALSE(rig.folder.FileExists());
-  const FileBenchJob& job = rig.page.runRecord();
+  const std::array<int64_t, kFileBenchSizes> writeKBps = WriteKBps(rig.page.result());
+  const std::array<int64_t, kFileBenchSizes> readKBps = ReadKBps(rig.page.result());
   for (int k = 0; k < kFileBenchSizes; ++k) {
-    EXPECT_GT(job.writeKBps[k], 0) << k;
-    EXPECT_GT(job.readKBps[k], job.writeKBps[k]) << k;
+    EXPECT_GT(writeKBps[k], 0) << k;
+    EXPECT_GT(readKBps[k], writeKBps[k]) << k;
   }
   // The scale grew to hold the fastest read (about 90 MB/s).
-  const int64_t fastest = *std::max_element(job.readKBps.begin(), job.readKBps.end());
+  const int64_t fastest = *std::max_element(readKBps.begin(), readKBps.end());
   EXPECT_EQ(rig.page.chart()->dataMaxKBps, fastest);
   EXPECT_GT(rig.page.chart()->scaleMaxKBps(), fastest);
 
@@ -137,8 +138,8 @@ TEST(FileBenchPage, RunDrawsEveryBarAndReportsWhatItMeasured) {
   const QImage& picture = rig.page.chart()->picture();
   const PlotArea plot = rig.page.chart()->plot();
   const int64_t top = rig.page.chart()->scaleMaxKBps();
-  const PixelBox write = FileChartBar(plot, top, 14, FileSeries::kWrite, job.writeKBps[14]);
-  const PixelBox read = FileChartBar(plot, top, 14, FileSeries::kRead, job.readKBps[14]);
+  const PixelBox write = FileChartBar(plot, top, 14, FileSeries::kWrite, writeKBps[14]);
+  const PixelBox read = FileChartBar(plot, top, 14, FileSeries::kRead, readKBps[14]);
   EXPECT_EQ(picture.pixel(write.left, write.bottom - 1), ToQColor(0x0080FF).rgb());
   EXPECT_EQ(picture.pixel(read.left, read.bottom - 1), ToQColor(0xFFC000).rgb());
   EXPECT_EQ(picture.pixel(write.right, write.top + 2), ToQColor(0x004080).rgb()) << "dark right edge";
@@ -146,7 +147,7 @@ TEST(FileBenchPage, RunDrawsEveryBarAndReportsWhatItMeasured) {
 
   std::string report;
   rig.page.AppendReport(report);
-  EXPECT_EQ(report, FileBenchReport("QEMU HARDDISK", "/srv/backup", "32 KB", job.readKBps, job.writeKBps));
+  EXPECT_EQ(report, FileBenchReport("QEMU HARDDISK", "/srv/backup", "32 KB", readKBps, writeKBps));
   EXPECT_TRUE(test::SaveScreenshot(rig.page.grab().toImage(), QStringLiteral("file_bench_page")));
 }
 
@@ -159,8 +160,8 @@ TEST(FileBenchPage, IoErrorShowsTheBoxAndKeepsTheResultsSoFar) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("输入/输出错误！\n测试终止！"), std::string::npos);
   EXPECT_TRUE(rig.page.LastRunFailed());
   EXPECT_EQ(rig.page.startButton()->text(), QStringLiteral("开始"));
-  EXPECT_GT(rig.page.runRecord().readKBps[3], 0);
-  EXPECT_EQ(rig.page.runRecord().readKBps[4], 0);
+  EXPECT_GT(ReadKBps(rig.page.result())[3], 0);
+  EXPECT_EQ(ReadKBps(rig.page.result())[4], 0);
   EXPECT_FALSE(rig.folder.FileExists());
 }
 
@@ -173,7 +174,7 @@ TEST(FileBenchPage, StopDuringTheDelayEndsTheRunWithTheFileGone) {
   ASSERT_TRUE(rig.WaitForDone());
   EXPECT_EQ(rig.settings.writeDelay, 1000);
   EXPECT_FALSE(rig.page.LastRunFailed());
-  EXPECT_EQ(rig.page.runRecord().readKBps[0], 0);
+  EXPECT_EQ(ReadKBps(rig.page.result())[0], 0);
   EXPECT_FALSE(rig.folder.FileExists());
 }
 

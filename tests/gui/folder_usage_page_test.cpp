@@ -244,17 +244,16 @@ TEST_F(CFolderViewTest, StopReturnsToIdleAtTheClick) {
 }
 
 TEST(FolderTreeModelTest, AMillionFoldersShowWithoutStalling) {
-  FolderNode tree;
-  FolderNode& volume = tree.children.emplace_back();
+  UsageNode tree;
+  UsageNode& volume = tree.children.emplace_back();
   volume.name = "/big";
-  volume.parent = &tree;
   volume.children.resize(1'000'000);
   for (size_t i = 0; i < volume.children.size(); ++i) {
-    FolderNode& f = volume.children[i];
+    UsageNode& f = volume.children[i];
     f.name = "folder " + std::to_string(i);
     f.parent = &volume;
     f.row = static_cast<int32_t>(i);
-    f.totalBytes = i;
+    f.bytes = i;
     f.sizeKnown = true;
   }
   FolderTreeModel model;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <set>
+#include <stop_token>
 #include <string>
 
 #include "jobs/file_bench_engine.h"
@@ -65,14 +66,32 @@ class FileBenchLoopTest : public ::testing::Test {
     if (folder_.empty()) return false;
     std::ofstream(folder_ + "/TESTFILE.TMP", std::ios::binary) << userBytes_;
     before_ = Listing(folder_);
-    job_.folder = folder_;
-    job_.fileSizeBytes = FileBenchFileBytes(0);
-    job_.minimumSeconds = 0.02;
-    job_.files = &files_;
-    job_.progress = [this](int, int detail) {
-      if (onResult && job_.state.load() == kStateRunning) onResult(detail);
-    };
+    request_.folder = folder_;
+    request_.fileSizeBytes = FileBenchFileBytes(0);
+    request_.minimumSeconds = 0.02;
+    request_.files = &files_;
     return true;
+  }
+
+  // Runs the request; onResult hears of each measured size: k, and
+  // whether it was the write.
+  RunEnd Run() {
+    std::stop_source stop;
+    stop_ = &stop;
+    RunFeed<FileBenchResult> feed(
+        stop.get_token(),
+        [this](const FileBenchResult& r) {
+          int writes = 0, reads = 0;
+          for (const FileBenchSize& size : r.sizes) {
+            writes += size.writeSeconds > 0;
+            reads += size.readSeconds > 0;
+          }
+          if (onResult) onResult(writes > reads ? writes - 1 : reads - 1, writes > reads);
+        },
+        std::chrono::steady_clock::duration::zero());
+    RunOutcome<FileBenchResult> outcome = RunFileBench(request_, feed);
+    result_ = outcome.result;
+    return outcome.end;
   }
 
   void ExpectFolderAsFound() {
@@ -82,25 +101,27 @@ class FileBenchLoopTest : public ::testing::Test {
 
   const std::string userBytes_ = std::string(70000, 'u') + "not the benchmark's";
   LinuxTestFolder files_;
-  FileBenchJob job_;
+  FileBenchRequest request_;
+  FileBenchResult result_;
+  std::stop_source* stop_ = nullptr;  // the running request's
   std::string folder_;
   std::set<std::string> before_;
-  std::function<void(int)> onResult;
+  std::function<void(int k, bool write)> onResult;
 };
 
 TEST_F(FileBenchLoopTest, FullRunWithA32KFile) {
   KVX_ATTACH_LOOP(loop, 64 * kMiB);
   ASSERT_TRUE(MountExt4(loop));
   std::vector<std::vector<int64_t>> sizesAfterWrites;
-  onResult = [&](int detail) {
-    if (detail < kReadResult) sizesAfterWrites.push_back(OwnTestFileSizes(folder_));
+  onResult = [&](int, bool write) {
+    if (write) sizesAfterWrites.push_back(OwnTestFileSizes(folder_));
   };
 
-  EXPECT_EQ(FileBenchWorker(&job_), kStateCompleted);
-  EXPECT_EQ(job_.failure, FileBenchFailure::kNone);
+  EXPECT_EQ(Run(), RunEnd::kCompleted);
+  EXPECT_EQ(result_.failure, FileBenchFailure::kNone);
   for (int k = 0; k < kFileBenchSizes; ++k) {
-    EXPECT_GT(job_.writeKBps[k], 0) << k;
-    EXPECT_GT(job_.readKBps[k], 0) << k;
+    EXPECT_GT(WriteKBps(result_)[k], 0) << k;
+    EXPECT_GT(ReadKBps(result_)[k], 0) << k;
   }
   // One file of the run's own; it stays 32 KB while the transfers cycle
   // within it, and a transfer of 64 KB or more, one a round at its start,
@@ -120,21 +141,19 @@ TEST_F(FileBenchLoopTest, StopsLeaveTheFolderAsFound) {
   struct Case {
     const char* when;
     int delaySeconds;
-    int stopAt;  // the result whose report asks for the stop
+    int stopAt;  // the write whose result asks for the stop
   };
-  // Asked for in a report, a stop is seen at the next poll: after the
-  // first delay step, or after the next transfer.
+  // Asked for when a result is passed on, a stop is seen at the next poll:
+  // after the first delay step, or after the next transfer.
   for (const Case& c : {Case{"during the delay", kMaxWriteDelaySeconds, 0}, Case{"during a read", 0, 2}}) {
     SCOPED_TRACE(c.when);
-    job_.state = kStateIdle;
-    ResetFileBenchResults(job_);
-    job_.delaySeconds = c.delaySeconds;
-    onResult = [&](int detail) {
-      if (detail == c.stopAt) job_.state = kStateStopRequested;
+    request_.delaySeconds = c.delaySeconds;
+    onResult = [&](int k, bool write) {
+      if (write && k == c.stopAt) stop_->request_stop();
     };
-    EXPECT_EQ(FileBenchWorker(&job_), kStateStopRequested);
-    EXPECT_GT(job_.writeKBps[c.stopAt], 0);
-    EXPECT_EQ(job_.readKBps[c.stopAt], 0);
+    EXPECT_EQ(Run(), RunEnd::kStopped);
+    EXPECT_GT(WriteKBps(result_)[c.stopAt], 0);
+    EXPECT_EQ(ReadKBps(result_)[c.stopAt], 0);
     ExpectFolderAsFound();
   }
 }
@@ -145,8 +164,8 @@ TEST_F(FileBenchLoopTest, FullFilesystemFailsTheRunWithTheFileGone) {
   // Once the 16 KB writes are measured the volume fills up, so the first
   // 64 KB write, which grows the file, finds no room.
   const std::string filler = folder_ + "/filler";
-  onResult = [&](int detail) {
-    if (detail != 5) return;
+  onResult = [&](int k, bool write) {
+    if (k != 5 || !write) return;
     const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     struct statvfs info {};
     ASSERT_EQ(fstatvfs(fd, &info), 0);
@@ -154,10 +173,10 @@ TEST_F(FileBenchLoopTest, FullFilesystemFailsTheRunWithTheFileGone) {
       if (posix_fallocate(fd, 0, size) == 0) break;
     close(fd);
   };
-  EXPECT_EQ(FileBenchWorker(&job_), kStateFailed);
-  EXPECT_EQ(job_.failure, FileBenchFailure::kIo);
-  EXPECT_GT(job_.readKBps[5], 0);
-  EXPECT_EQ(job_.writeKBps[7], 0);
+  EXPECT_EQ(Run(), RunEnd::kFailed);
+  EXPECT_EQ(result_.failure, FileBenchFailure::kIo);
+  EXPECT_GT(ReadKBps(result_)[5], 0);
+  EXPECT_EQ(WriteKBps(result_)[7], 0);
   ASSERT_EQ(unlink(filler.c_str()), 0);
   ExpectFolderAsFound();
 }
@@ -165,9 +184,9 @@ TEST_F(FileBenchLoopTest, FullFilesystemFailsTheRunWithTheFileGone) {
 TEST_F(FileBenchLoopTest, TooLittleRoomIsRefusedBeforeAnythingIsWritten) {
   KVX_ATTACH_LOOP(loop, 64 * kMiB);
   ASSERT_TRUE(MountExt4(loop));
-  job_.fileSizeBytes = FileBenchFileBytes(11);  // 64 MB on a 64 MB volume
-  EXPECT_EQ(FileBenchWorker(&job_), kStateFailed);
-  EXPECT_EQ(job_.failure, FileBenchFailure::kNoSpace);
+  request_.fileSizeBytes = FileBenchFileBytes(11);  // 64 MB on a 64 MB volume
+  EXPECT_EQ(Run(), RunEnd::kFailed);
+  EXPECT_EQ(result_.failure, FileBenchFailure::kNoSpace);
   ExpectFolderAsFound();
 }
 
@@ -228,12 +247,14 @@ TEST(FileBenchTmpfs, RefusedAsCachedWithNoFileLeft) {
   ScratchTmpfs tmpfs;
   if (!tmpfs.mounted) GTEST_SKIP() << "tmpfs could not be mounted";
   LinuxTestFolder files;
-  FileBenchJob job;
-  job.folder = tmpfs.dir;
-  job.fileSizeBytes = FileBenchFileBytes(0);
-  job.files = &files;
-  EXPECT_EQ(FileBenchWorker(&job), kStateFailed);
-  EXPECT_EQ(job.failure, FileBenchFailure::kNoDirectIo);
+  FileBenchRequest request;
+  request.folder = tmpfs.dir;
+  request.fileSizeBytes = FileBenchFileBytes(0);
+  request.files = &files;
+  RunFeed<FileBenchResult> feed({}, {});
+  const RunOutcome<FileBenchResult> outcome = RunFileBench(request, feed);
+  EXPECT_EQ(outcome.end, RunEnd::kFailed);
+  EXPECT_EQ(outcome.result.failure, FileBenchFailure::kNoDirectIo);
   EXPECT_EQ(Listing(tmpfs.dir), (std::set<std::string>{".", ".."}));
 }
 

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "jobs/folder_text.h"
 #include "platform/folder_reader.h"
 #include "tests/fakes/scoped_nobody.h"
 #include "tests/fakes/temp_tree.h"
@@ -66,13 +65,22 @@ uint64_t DuFileBytes(const std::vector<std::string>& as, const std::string& fold
   return bytes;
 }
 
-const FolderNode* Find(const FolderNode& volume, const std::vector<std::string>& rawNames) {
-  const FolderNode* node = &volume;
+// The walk of roots to its end.
+RunOutcome<UsageTree> WalkAll(std::vector<std::string> roots) {
+  LinuxFolderReader reader;
+  UsageRequest request;
+  request.roots = std::move(roots);
+  request.reader = &reader;
+  RunFeed<UsageCounts> feed({}, {});
+  return RunUsage(request, feed);
+}
+
+const UsageNode* Find(const UsageNode& volume, const std::vector<std::string>& rawNames) {
+  const UsageNode* node = &volume;
   for (const std::string& raw : rawNames) {
-    const std::string shown = VisibleName(raw);
-    const FolderNode* next = nullptr;
-    for (const FolderNode& child : node->children) {
-      if (child.name == shown) next = &child;
+    const UsageNode* next = nullptr;
+    for (const UsageNode& child : node->children) {
+      if (child.name == raw) next = &child;
     }
     if (!next) return nullptr;
     node = next;
@@ -127,22 +135,16 @@ TEST(FolderWalkOnDisk, TotalsPerFolderAreDuFigures) {
   chmod(tree.Path("locked").c_str(), 0);
   chmod(tree.Path("searchless").c_str(), 0444);
 
-  LinuxFolderReader reader;
-  FolderScanJob job;
-  job.volumeRoots = {tree.root()};
-  job.reader = &reader;
-  job.progress = [](int, int) {};
-  job.state = kStateRunning;
-  int end = kStateIdle;
+  RunOutcome<UsageTree> walked;
   {
     test::ScopedNobody nobody(root);
     ASSERT_TRUE(nobody.ok());
-    end = FolderScanWorker(&job);
+    walked = WalkAll({tree.root()});
   }
-  EXPECT_EQ(end, kStateCompleted);
-  EXPECT_EQ(job.unreadableFolders, 2);
-  ASSERT_EQ(job.tree.children.size(), 1u);
-  const FolderNode& volume = job.tree.children[0];
+  EXPECT_EQ(walked.end, RunEnd::kCompleted);
+  EXPECT_EQ(walked.result.totals.unreadableFolders, 2);
+  ASSERT_EQ(walked.result.top.children.size(), 1u);
+  const UsageNode& volume = walked.result.top.children[0];
   EXPECT_EQ(volume.name, tree.root());
 
   const struct {
@@ -162,15 +164,15 @@ TEST(FolderWalkOnDisk, TotalsPerFolderAreDuFigures) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const FolderNode* node = Find(volume, c.path);
+    const UsageNode* node = Find(volume, c.path);
     ASSERT_NE(node, nullptr);
     std::string path = tree.root();
     for (const std::string& name : c.path) path += "/" + name;
     EXPECT_TRUE(node->sizeKnown);
     EXPECT_EQ(node->unreadable, c.unreadable);
-    EXPECT_EQ(node->totalBytes, DuFileBytes(as, path));
+    EXPECT_EQ(node->bytes, DuFileBytes(as, path));
     if (!c.path.empty()) {
-      EXPECT_EQ(node->totalBytes, c.fileBytes);
+      EXPECT_EQ(node->bytes, c.fileBytes);
     }
   }
   EXPECT_TRUE(Find(volume, {"locked"})->children.empty());
@@ -181,7 +183,7 @@ TEST(FolderWalkOnDisk, TotalsPerFolderAreDuFigures) {
     GTEST_LOG_(INFO) << "not root: no filesystem mounted inside";
   } else {
     EXPECT_EQ(Find(volume, {"mounted"}), nullptr);
-    EXPECT_EQ(volume.totalBytes, 123u + 1000 + 2000 + 3000 + 13 + 6000);
+    EXPECT_EQ(volume.bytes, 123u + 1000 + 2000 + 3000 + 13 + 6000);
   }
   chmod(tree.Path("locked").c_str(), 0755);
   chmod(tree.Path("searchless").c_str(), 0755);
@@ -216,7 +218,7 @@ struct ScopedRemoval {
 };
 
 struct WalkCounts {
-  int end = kStateIdle;
+  RunEnd end = RunEnd::kFailed;
   int64_t files = 0, folders = 0, unreadable = 0;
   uint64_t bytes = 0;
 };
@@ -231,17 +233,12 @@ WalkCounts WalkUnderLimit(const std::string& root, rlim_t limit) {
     close(pipeFds[0]);
     const struct rlimit few {limit, limit};
     if (setrlimit(RLIMIT_NOFILE, &few) == 0) {
-      LinuxFolderReader reader;
-      FolderScanJob job;
-      job.volumeRoots = {root};
-      job.reader = &reader;
-      job.progress = [](int, int) {};
-      job.state = kStateRunning;
-      counts.end = FolderScanWorker(&job);
-      counts.files = job.fileCount;
-      counts.folders = job.folderCount;
-      counts.unreadable = job.unreadableFolders;
-      counts.bytes = job.totalBytes;
+      const RunOutcome<UsageTree> walked = WalkAll({root});
+      counts.end = walked.end;
+      counts.files = walked.result.totals.files;
+      counts.folders = walked.result.totals.folders;
+      counts.unreadable = walked.result.totals.unreadableFolders;
+      counts.bytes = walked.result.totals.bytes;
     }
     _exit(write(pipeFds[1], &counts, sizeof counts) == sizeof counts ? 0 : 1);
   }
@@ -274,7 +271,7 @@ TEST(FolderWalkOnDisk, ThreeThousandLevelsUnderAFewDescriptorsAreAllCounted) {
   for (const rlim_t limit : {rlim_t{256}, rlim_t{16}}) {
     SCOPED_TRACE(limit);
     const WalkCounts counts = WalkUnderLimit(tree.root(), limit);
-    EXPECT_EQ(counts.end, kStateCompleted);
+    EXPECT_EQ(counts.end, RunEnd::kCompleted);
     EXPECT_EQ(counts.files, files);
     EXPECT_EQ(counts.folders, folders);
     EXPECT_EQ(counts.bytes, bytes);
@@ -325,15 +322,10 @@ TEST(FolderWalkOnDisk, BindMountsHardLinksAndACorruptFolderAgainstDu) {
   // bound folder's 1000 bytes count twice there.
   const uint64_t duBound = DuFileBytes({}, volume);
 
-  LinuxFolderReader reader;
-  FolderScanJob job;
-  job.volumeRoots = {volume};
-  job.reader = &reader;
-  job.progress = [](int, int) {};
-  job.state = kStateRunning;
-  EXPECT_EQ(FolderScanWorker(&job), kStateCompleted);
-  ASSERT_EQ(job.tree.children.size(), 1u);
-  const FolderNode& root = job.tree.children[0];
+  const RunOutcome<UsageTree> walked = WalkAll({volume});
+  EXPECT_EQ(walked.end, RunEnd::kCompleted);
+  ASSERT_EQ(walked.result.top.children.size(), 1u);
+  const UsageNode& root = walked.result.top.children[0];
 
   // Figures of du and find with the bind mount undone, where they see what the walk sees.
   ASSERT_TRUE(test::RunCommand("umount '" + bind.point + "'"));
@@ -353,25 +345,25 @@ TEST(FolderWalkOnDisk, BindMountsHardLinksAndACorruptFolderAgainstDu) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const FolderNode* node = Find(root, c.path);
+    const UsageNode* node = Find(root, c.path);
     ASSERT_NE(node, nullptr);
     std::string path = volume;
     for (const std::string& name : c.path) path += "/" + name;
     EXPECT_TRUE(node->sizeKnown);
     EXPECT_EQ(node->unreadable, c.unreadable);
-    EXPECT_EQ(node->totalBytes, DuFileBytes({}, path));
-    EXPECT_EQ(node->totalBytes, c.fileBytes);
+    EXPECT_EQ(node->bytes, DuFileBytes({}, path));
+    EXPECT_EQ(node->bytes, c.fileBytes);
   }
   EXPECT_TRUE(Find(root, {"tree"})->children.empty());
   EXPECT_TRUE(Find(root, {"broken"})->children.empty());
-  EXPECT_EQ(job.unreadableFolders, 1);
-  EXPECT_EQ(job.totalBytes, root.totalBytes);
+  EXPECT_EQ(walked.result.totals.unreadableFolders, 1);
+  EXPECT_EQ(walked.result.totals.bytes, root.bytes);
   // One file per inode, as du counts them; find sees no file in the corrupt folder either.
-  EXPECT_EQ(job.fileCount, std::stoll(test::CommandOutput(
+  EXPECT_EQ(walked.result.totals.files, std::stoll(test::CommandOutput(
                                "find '" + volume + "' -xdev ! -type d -printf '%i\\n' 2>/dev/null"
                                " | sort -u | wc -l")));
   // find counts the volume's root and the bind mount's point, which the walk leaves out.
-  EXPECT_EQ(job.folderCount, FindCount(volume, "-type d") - 2);
+  EXPECT_EQ(walked.result.totals.folders, FindCount(volume, "-type d") - 2);
 }
 
 }  // namespace

@@ -73,17 +73,17 @@ TEST(LoopMountLookupTest, BtrfsSubvolumeBesideExt4AndVfatCountsAsMounted) {
 
   // The walk finds the subvolume's file, not the top level's.
   LinuxFolderReader reader;
-  FolderScanJob job;
-  job.volumeRoots = FolderVolumeRoots({ext4Point, vfatPoint, sub});
-  job.reader = &reader;
-  job.progress = [](int, int) {};
-  job.state = kStateRunning;
-  EXPECT_EQ(FolderScanWorker(&job), kStateCompleted);
-  ASSERT_EQ(job.tree.children.size(), kernelHasVfat ? 3u : 2u);
-  const FolderNode& walked = job.tree.children.back();
+  UsageRequest request;
+  request.roots = FolderVolumeRoots({ext4Point, vfatPoint, sub});
+  request.reader = &reader;
+  RunFeed<UsageCounts> feed({}, {});
+  const RunOutcome<UsageTree> outcome = RunUsage(request, feed);
+  EXPECT_EQ(outcome.end, RunEnd::kCompleted);
+  ASSERT_EQ(outcome.result.top.children.size(), kernelHasVfat ? 3u : 2u);
+  const UsageNode& walked = outcome.result.top.children.back();
   EXPECT_EQ(walked.name, sub);
-  EXPECT_EQ(walked.totalBytes, 3000u);
-  EXPECT_EQ(walked.totalBytes,
+  EXPECT_EQ(walked.bytes, 3000u);
+  EXPECT_EQ(walked.bytes,
             std::stoull(CommandOutput("du -sxb --apparent-size " + sub)) -
                 std::stoull(CommandOutput("find " + sub + " -xdev -type d -printf '%s\\n' | paste -sd+ | bc")));
 }

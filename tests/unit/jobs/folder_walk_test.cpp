@@ -6,6 +6,7 @@
 #include <climits>
 #include <functional>
 #include <map>
+#include <stop_token>
 
 #include "jobs/folder_report.h"
 #include "platform/folder_reader.h"
@@ -101,23 +102,31 @@ class FakeFolderReader : public FolderReader {
 
 class FolderWalkTest : public ::testing::Test {
  protected:
-  int Run(std::vector<std::string> roots) {
-    job_.volumeRoots = std::move(roots);
-    job_.reader = &reader_;
-    job_.state = kStateRunning;
-    job_.progress = [this](int code, int detail) {
-      EXPECT_EQ(code, kFolderProgress);
-      if (job_.state == kStateCompleted || job_.state == kStateFailed) ++endReports_;
-      else details_.push_back(detail);
-    };
-    return FolderScanWorker(&job_);
+  RunEnd Run(std::vector<std::string> roots) {
+    UsageRequest request;
+    request.roots = std::move(roots);
+    request.reader = &reader_;
+    // Every snapshot passed on, so the last one is the walk's final count.
+    RunFeed<UsageCounts> feed(
+        stop_.get_token(), [this](UsageCounts counts) { snapshots_.push_back(counts); },
+        std::chrono::steady_clock::duration::zero());
+    RunOutcome<UsageTree> outcome = RunUsage(request, feed);
+    tree_ = std::move(outcome.result);
+    error_ = outcome.error;
+    return outcome.end;
   }
-  std::string Report() { return FolderUsageReport("DISK", "STATUS", job_.tree); }
+  void Reset() {
+    reader_ = FakeFolderReader{};
+    tree_ = UsageTree{};
+    snapshots_.clear();
+  }
+  std::string Report() { return FolderUsageReport("DISK", "STATUS", tree_.top); }
 
   FakeFolderReader reader_;
-  FolderScanJob job_;
-  std::vector<int> details_;
-  int endReports_ = 0;
+  std::stop_source stop_;
+  UsageTree tree_;
+  RunError error_;
+  std::vector<UsageCounts> snapshots_;
 };
 
 TEST_F(FolderWalkTest, TotalsCountsOrderMarksAndReport) {
@@ -133,15 +142,16 @@ TEST_F(FolderWalkTest, TotalsCountsOrderMarksAndReport) {
       {"/w", {{"x"}, {7}, true, 2}},
       // "/w/x" missing: removed since it was listed
   };
-  EXPECT_EQ(Run({"/v", "/w"}), kStateCompleted);
-  EXPECT_EQ(details_.back(), 0);  // bytes were found
-  EXPECT_EQ(endReports_, 1);
+  EXPECT_EQ(Run({"/v", "/w"}), RunEnd::kCompleted);
+  EXPECT_TRUE(tree_.completed);
   EXPECT_EQ(reader_.openHandles, 0);
-  EXPECT_EQ(job_.fileCount, 5);
-  EXPECT_EQ(job_.folderCount, 8);
-  EXPECT_EQ(job_.totalBytes, 100u + 3 + 4096 + 7);
-  EXPECT_EQ(job_.unreadableFolders, 3);
-  EXPECT_EQ(FolderScanStatus(job_), "4.11 KB，5 个文件，8 个文件夹，3 个文件夹无法读取");
+  EXPECT_EQ(tree_.totals.files, 5);
+  EXPECT_EQ(tree_.totals.folders, 8);
+  EXPECT_EQ(tree_.totals.bytes, 100u + 3 + 4096 + 7);
+  EXPECT_EQ(tree_.totals.unreadableFolders, 3);
+  ASSERT_FALSE(snapshots_.empty());
+  EXPECT_EQ(snapshots_.back().bytes, tree_.totals.bytes) << "the last snapshot is the end's count";
+  EXPECT_EQ(FolderScanStatus(tree_), "4.11 KB，5 个文件，8 个文件夹，3 个文件夹无法读取");
   EXPECT_EQ(Report(),
             "Korvex Pro: DISK 文件夹占用率\r\n\r\nSTATUS\r\n\r\n"
             "/v\t4.10 KB\r\n"
@@ -154,9 +164,18 @@ TEST_F(FolderWalkTest, TotalsCountsOrderMarksAndReport) {
             " mnt\t0\r\n"
             "/w\t7 字节\r\n"
             " x\t无法读取\r\n");
-  const FolderNode& deep = job_.tree.children[0].children[1].children[0];
-  EXPECT_EQ(deep.parent->parent, &job_.tree.children[0]);
+  const UsageNode& volume = tree_.top.children[0];
+  const UsageNode& deep = volume.children[1].children[0];
+  EXPECT_EQ(deep.parent->parent, &volume);
   EXPECT_EQ(deep.parent->row, 1);
+  EXPECT_EQ(volume.parent, nullptr);
+  // Each folder's own counts: files in it and below, folders below it.
+  EXPECT_EQ(volume.files, 4);
+  EXPECT_EQ(volume.folders, 7);
+  EXPECT_EQ(volume.children[1].files, 1);
+  EXPECT_EQ(volume.children[1].folders, 1);
+  EXPECT_EQ(tree_.top.bytes, tree_.totals.bytes);
+  EXPECT_EQ(tree_.top.files, tree_.totals.files);
 }
 
 TEST_F(FolderWalkTest, AFileWithSeveralLinksCountsOncePerWalk) {
@@ -166,12 +185,14 @@ TEST_F(FolderWalkTest, AFileWithSeveralLinksCountsOncePerWalk) {
       {"/v/a", {{}, {}, true, 1, {twice, thrice, thrice}}},
       {"/v/b", {{}, {}, true, 1, {otherDisk}}},  // same inode, another filesystem
   };
-  EXPECT_EQ(Run({"/v"}), kStateCompleted);
-  EXPECT_EQ(job_.fileCount, 4);
-  EXPECT_EQ(job_.totalBytes, 1u + 50 + 70 + 30);
-  const FolderNode& volume = job_.tree.children[0];
-  EXPECT_EQ(volume.totalBytes, job_.totalBytes);
-  EXPECT_EQ(volume.children[0].totalBytes, 70u);  // where it was seen first
+  EXPECT_EQ(Run({"/v"}), RunEnd::kCompleted);
+  EXPECT_EQ(tree_.totals.files, 4);
+  EXPECT_EQ(tree_.totals.bytes, 1u + 50 + 70 + 30);
+  const UsageNode& volume = tree_.top.children[0];
+  EXPECT_EQ(volume.bytes, tree_.totals.bytes);
+  EXPECT_EQ(volume.files, 4);
+  EXPECT_EQ(volume.children[0].bytes, 70u);  // where it was seen first
+  EXPECT_EQ(volume.children[0].files, 1);
 }
 
 TEST_F(FolderWalkTest, EachFilesystemOnceAndNothingFoundIsReported) {
@@ -180,13 +201,15 @@ TEST_F(FolderWalkTest, EachFilesystemOnceAndNothingFoundIsReported) {
       {"/bind", {{}, {}, true, 5}},  // the same filesystem again
       {"/b", {{}, {}, true, 6}},
   };
-  Run(FolderVolumeRoots({"/a", "", "/a", "/bind", "/b", "/missing"}));
+  EXPECT_EQ(Run(FolderVolumeRoots({"/a", "", "/a", "/bind", "/b", "/missing"})),
+            RunEnd::kCompleted);
   EXPECT_EQ(reader_.listed, (std::vector<std::string>{"/a", "/b"}));
-  ASSERT_EQ(job_.tree.children.size(), 3u);
-  EXPECT_EQ(job_.tree.children[2].name, "/missing");
-  EXPECT_TRUE(job_.tree.children[2].sizeKnown);
-  EXPECT_TRUE(job_.tree.children[2].unreadable);
-  EXPECT_EQ(details_.back(), 1);  // "no files found"
+  EXPECT_EQ(tree_.roots, (std::vector<std::string>{"/a", "/bind", "/b", "/missing"}));
+  ASSERT_EQ(tree_.top.children.size(), 3u);
+  EXPECT_EQ(tree_.top.children[2].name, "/missing");
+  EXPECT_TRUE(tree_.top.children[2].sizeKnown);
+  EXPECT_TRUE(tree_.top.children[2].unreadable);
+  EXPECT_EQ(tree_.totals.bytes, 0u);  // "no files found"
 }
 
 TEST_F(FolderWalkTest, AStopLeavesInterruptedFoldersWithoutSize) {
@@ -199,12 +222,13 @@ TEST_F(FolderWalkTest, AStopLeavesInterruptedFoldersWithoutSize) {
       {"/v/c", {{}, {50}}},
   };
   reader_.onList = [this](const std::string& path) {
-    if (path == "/v/b/b1") job_.state = kStateStopRequested;
+    if (path == "/v/b/b1") stop_.request_stop();
   };
-  EXPECT_EQ(Run({"/v", "/w"}), kStateStopRequested);
+  EXPECT_EQ(Run({"/v", "/w"}), RunEnd::kStopped);
+  EXPECT_FALSE(tree_.completed);
+  EXPECT_EQ(tree_.failure, 0);
   EXPECT_EQ(reader_.listed, (std::vector<std::string>{"/v", "/v/a", "/v/b", "/v/b/b1"}));
   EXPECT_EQ(reader_.openHandles, 0);
-  EXPECT_EQ(endReports_, 0);
   EXPECT_EQ(Report(),
             "Korvex Pro: DISK 文件夹占用率\r\n\r\nSTATUS\r\n\r\n"
             "/v\t\r\n"
@@ -245,42 +269,42 @@ TEST_F(FolderWalkTest, AnyDepthUnderAnyDescriptorLimit) {
   const struct {
     const char* what;
     int maxOpen;
-    int end;
+    RunEnd end;
   } cases[] = {
-      {"no limit: still a bounded number held", INT_MAX, kStateCompleted},
-      {"few descriptors: released and opened again", 3, kStateCompleted},
-      {"root and one folder: cannot go deeper", 2, kStateFailed},
-      {"none at all", 0, kStateFailed},
+      {"no limit: still a bounded number held", INT_MAX, RunEnd::kCompleted},
+      {"few descriptors: released and opened again", 3, RunEnd::kCompleted},
+      {"root and one folder: cannot go deeper", 2, RunEnd::kFailed},
+      {"none at all", 0, RunEnd::kFailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    reader_ = FakeFolderReader{};
-    ResetFolderScan(job_);
-    endReports_ = 0;
+    Reset();
     MakeChain(reader_);
     reader_.maxOpen = c.maxOpen;
     EXPECT_EQ(Run({"/v"}), c.end);
-    EXPECT_EQ(job_.state.load(), c.end);
-    EXPECT_EQ(endReports_, 1);
+    EXPECT_EQ(tree_.completed, c.end == RunEnd::kCompleted);
     EXPECT_EQ(reader_.openHandles, 0);
     EXPECT_LE(reader_.peakHandles, 64);
-    EXPECT_EQ(job_.unreadableFolders, 0);
-    if (c.end == kStateFailed) {
-      EXPECT_EQ(job_.error, EMFILE);
-      for (const FolderNode& volume : job_.tree.children) {
+    EXPECT_EQ(tree_.totals.unreadableFolders, 0);
+    if (c.end == RunEnd::kFailed) {
+      EXPECT_EQ(tree_.failure, EMFILE);
+      EXPECT_EQ(error_.errnum, EMFILE);
+      EXPECT_EQ(error_.context, "walk /v");
+      for (const UsageNode& volume : tree_.top.children) {
         EXPECT_FALSE(volume.sizeKnown);  // an undercount never looks whole
       }
-      EXPECT_TRUE(FolderScanStatus(job_).ends_with("个文件夹，扫描未完成：打开的文件过多"))
-          << FolderScanStatus(job_);
+      EXPECT_TRUE(FolderScanStatus(tree_).ends_with("个文件夹，扫描未完成：打开的文件过多"))
+          << FolderScanStatus(tree_);
       continue;
     }
-    EXPECT_EQ(job_.folderCount, 2 * kDepth + 1);
-    EXPECT_EQ(job_.fileCount, kDepth + 1);
-    EXPECT_EQ(job_.totalBytes, ChainBytes(0));
-    const FolderNode* node = &job_.tree.children.at(0);
+    EXPECT_EQ(tree_.totals.folders, 2 * kDepth + 1);
+    EXPECT_EQ(tree_.totals.files, kDepth + 1);
+    EXPECT_EQ(tree_.totals.bytes, ChainBytes(0));
+    const UsageNode* node = &tree_.top.children.at(0);
     for (int level = 0; level <= kDepth; ++level) {
       ASSERT_TRUE(node->sizeKnown) << level;
-      ASSERT_EQ(node->totalBytes, ChainBytes(level)) << level;
+      ASSERT_EQ(node->bytes, ChainBytes(level)) << level;
+      ASSERT_EQ(node->files, kDepth + 1 - level) << level;
       if (level < kDepth) node = &node->children[0];
     }
   }
@@ -301,18 +325,17 @@ TEST_F(FolderWalkTest, AFolderMovedDuringTheWalkIsFoundAgainOrMarked) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    reader_ = FakeFolderReader{};
-    ResetFolderScan(job_);
+    Reset();
     MakeChain(reader_);
     reader_.maxOpen = 4;
     reader_.onList = [&](const std::string& path) {
       if (path == Level(kDepth)) c.change(reader_);
     };
-    EXPECT_EQ(Run({"/v"}), kStateCompleted);
+    EXPECT_EQ(Run({"/v"}), RunEnd::kCompleted);
     EXPECT_EQ(reader_.openHandles, 0);
-    EXPECT_EQ(job_.unreadableFolders, c.unreadable);
-    EXPECT_EQ(job_.totalBytes, c.bytes);
-    EXPECT_EQ(job_.tree.children[0].totalBytes, c.bytes);
+    EXPECT_EQ(tree_.totals.unreadableFolders, c.unreadable);
+    EXPECT_EQ(tree_.totals.bytes, c.bytes);
+    EXPECT_EQ(tree_.top.children[0].bytes, c.bytes);
   }
 }
 
