@@ -99,7 +99,6 @@ CTools::CTools(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   test_->installEventFilter(this);
   run_.progress = host_.Bridge([this](int code, int detail) { OnProgress(code, detail); });
   host_.SetOnWorkersGone([this] { readLock_.reset(); });
-  chart_->SetContext(&run_);
 
   connect(slider_, &QSlider::valueChanged, this, &CTools::OnSliderMoved);
   connect(set_, &QPushButton::clicked, this, &CTools::ApplyLevel);
