@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "disk/smart.h"
+#include "jobs/benchmark_refusal.h"
 #include "platform/file_replace.h"
 #include "ui/colorref.h"
 
 namespace kvx {
 namespace {
 
-constexpr int64_t kMaxBlockSize = 16384;
 constexpr int64_t kMaxFileSize = 14;
 constexpr int64_t kMaxWriteDelay = 1000;
 constexpr int64_t kMissingCriticalTemperature = -1;  // in the file: no temperature chosen
@@ -60,7 +60,7 @@ int64_t CriticalTemperatureDefault(const AppSettings& loaded) {
 
 bool AnyValue(int64_t) { return true; }
 bool IsPositive(int64_t v) { return v > 0; }
-bool IsBlockSize(int64_t v) { return v >= 1 && v <= kMaxBlockSize && (v & (v - 1)) == 0; }
+bool IsBlockSize(int64_t v) { return UsableBlockSize(v); }
 bool IsFileSizeIndex(int64_t v) { return v >= 0 && v <= kMaxFileSize; }
 bool IsWriteDelay(int64_t v) { return v >= 0 && v <= kMaxWriteDelay; }
 bool IsStoredTemperature(int64_t v) { return v != kMissingCriticalTemperature; }
@@ -69,7 +69,7 @@ bool IsStoredTemperature(int64_t v) { return v != kMissingCriticalTemperature; }
 constexpr SettingRow kSettingRows[] = {
     {"Start Minimized", &AppSettings::startMinimized, Constant<0>, AnyValue},
     {"TR Time", &AppSettings::testTime, Constant<1000>, IsPositive},
-    {"Block Size", &AppSettings::blockSize, Constant<128>, IsBlockSize},
+    {"Block Size", &AppSettings::blockSize, Constant<kDefaultBlockSectors>, IsBlockSize},
     {"File Size", &AppSettings::fileSize, Constant<11>, IsFileSizeIndex},
     {"Write Delay", &AppSettings::writeDelay, Constant<0>, IsWriteDelay},
     {"Temperature Units", &AppSettings::temperatureUnits, Constant<1>, AnyValue},

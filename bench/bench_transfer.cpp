@@ -99,27 +99,37 @@ struct PhaseRun {
 // thread, as the page does.
 PhaseRun RunPhase(Phase phase, const Settings& settings, std::shared_ptr<DiskHandle> device) {
   auto log = std::make_shared<ReadLog>(settings.device, std::move(device), settings.properties);
-  kvx::BenchmarkContext context;
-  context.disk.handle = log;
-  context.disk.devicePath = settings.device;
-  context.disk.bytesPerSector = settings.properties.logicalBlockSize;
-  context.disk.sectorCount = settings.properties.sizeBytes / settings.properties.logicalBlockSize;
-  context.mode = kvx::kModeRead;
-  context.blockSize = settings.blockSize;
-  context.testTime = settings.trTimeMs * 0.001;
+  kvx::BenchmarkRequest request;
+  request.disk.handle = log;
+  request.disk.devicePath = settings.device;
+  request.disk.bytesPerSector = settings.properties.logicalBlockSize;
+  request.disk.sectorCount = settings.properties.sizeBytes / settings.properties.logicalBlockSize;
+  request.mode = kvx::kModeRead;
+  request.blockSize = settings.blockSize;
+  request.sampleSeconds = settings.trTimeMs * 0.001;
   PhaseRun run;
-  context.progress = [&](int, int) {
-    if (context.state == kvx::kStateRunning) run.sampleEnds.push_back(log->reads.size());
-  };
-  int result = 0;
+  // Every sample's snapshot: the log's length when it was taken.
+  size_t seen = 0;
+  kvx::BenchmarkFeed feed(
+      std::stop_token(),
+      [&](const kvx::BenchmarkResult& r) {
+        const size_t samples = r.transfer.samples.size() + r.access.samples.size();
+        if (samples > seen) run.sampleEnds.push_back(log->reads.size());
+        seen = samples;
+      },
+      std::chrono::steady_clock::duration::zero());
+  kvx::BenchmarkResult result;
+  kvx::RunError error;
+  kvx::RunEnd end = kvx::RunEnd::kFailed;
   kvx::StartWorkerThread([&] {
-    result = phase == Phase::kTransferRate ? kvx::TransferRateWorker(&context)
-                                           : kvx::AccessTimeWorker(&context);
+    end = phase == Phase::kTransferRate ? kvx::MeasureTransferRate(request, feed, result, error)
+                                        : kvx::MeasureAccessTime(request, feed, result, error);
   }).join();
-  run.completed = result == 1;
+  run.completed = end == kvx::RunEnd::kCompleted;
   run.reads = std::move(log->reads);
-  run.figure = phase == Phase::kTransferRate ? kvx::AverageTransferRate(context)
-                                             : kvx::AverageAccessTime(context);
+  // Average KB/s, or average access time in ms.
+  run.figure = phase == Phase::kTransferRate ? result.transfer.averageBytesPerSecond / 1024
+                                             : result.access.averageMicroseconds / 1000;
   return run;
 }
 

@@ -20,6 +20,8 @@ constexpr Command kCommands[] = {
     {"usage", "usage PATH [--json]", "the sizes of a folder and of the folders below it", RunUsage},
     {"filebench", "filebench --mount DIR [--file-size SIZE] [--delay S] [--seconds S] [--json]",
      "write and read rates of a test file on a mounted volume", RunFileBench},
+    {"bench", "bench (--device PATH | --disk N) [--block-size SECTORS] [--json]",
+     "transfer rate, access time, burst rate and CPU usage of a disk", RunBench},
 };
 
 }  // namespace

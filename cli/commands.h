@@ -24,5 +24,6 @@ int RunMonitor(int argc, char** argv);
 int RunAam(int argc, char** argv);
 int RunUsage(int argc, char** argv);
 int RunFileBench(int argc, char** argv);
+int RunBench(int argc, char** argv);
 
 }  // namespace kvx::cli

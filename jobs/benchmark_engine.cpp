@@ -1,12 +1,13 @@
 #include "jobs/benchmark_engine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "disk/disk_device.h"
 #include "disk/stopwatch.h"
 #include "jobs/lcg_generator.h"
-#include "jobs/surface_common.h"  // RateKBps, SectorBuffer, FinalStateOf
+#include "jobs/surface_common.h"  // SectorBuffer, SupportedSectorSize
 
 namespace kvx {
 
@@ -17,23 +18,8 @@ constexpr int32_t kBurstUntimedReads = 100;
 constexpr int32_t kBurstBytes = 32768;
 // The generator's outputs, 0 to 32767, each a share of the disk.
 constexpr uint64_t kAccessDraws = 32768;
-
-void Send(BenchmarkContext* context, int code, int detail) {
-  if (context->progress) context->progress(code, detail);
-}
-
-bool StopRequested(const BenchmarkContext* context) {
-  return context->state.load() == kStateStopRequested;
-}
-
-// Ends a phase in finalState and reports it; a stop request that arrived
-// after the last poll is kept, so the page still sees its stop answered.
-bool EndPhase(BenchmarkContext* context, int code, int finalState) {
-  int expected = kStateRunning;
-  const bool ended = context->state.compare_exchange_strong(expected, finalState);
-  Send(context, code, 0);
-  return ended;
-}
+// The clock's resolution: a transfer timed shorter took at least this.
+constexpr double kShortestSeconds = 1e-9;
 
 // The burst reads 32 KB whatever the sector size; the transfer is counted
 // in the device's own sectors so that direct I/O accepts it.
@@ -51,6 +37,10 @@ uint64_t AccessPosition(int r, uint64_t capacity) {
   return draw * (capacity / kAccessDraws) + draw * (capacity % kAccessDraws) / kAccessDraws;
 }
 
+double BytesPerSecond(int64_t bytes, double seconds) {
+  return static_cast<double>(bytes) / std::max(seconds, kShortestSeconds);
+}
+
 // Bytes moved by a read of count sectors at sector: -1 when the seek or
 // the read failed, 0 when nothing was read (the sector lies past the end).
 int64_t ReadAt(DiskHandle* disk, uint64_t sector, int32_t count, int32_t sectorSize,
@@ -60,40 +50,87 @@ int64_t ReadAt(DiskHandle* disk, uint64_t sector, int32_t count, int32_t sectorS
   return ReadSectorsMoved(disk, count, sectorSize, buffer);
 }
 
-// The state a phase ends in after a transfer that moved nothing: a call
-// that failed on a disk gone or in use says so, anything else fails.
-int FailedState(DiskHandle* disk, int64_t moved, int32_t sectorSize, uint64_t goodSector) {
-  return moved < 0 ? FinalStateOf(ClassifyFailure(disk, sectorSize, goodSector)) : kStateFailed;
+// How a phase ends after a transfer at sector that moved nothing, and why:
+// a call that failed on a disk gone or in use says so, anything else fails.
+RunEnd FailedEnd(DiskHandle* disk, int64_t moved, int32_t sectorSize, uint64_t goodSector,
+                 const char* what, uint64_t sector, RunError& error) {
+  // Telling a lost disk from a bad sector reads another sector: the
+  // failed call's errno first.
+  error = {moved < 0 && disk ? disk->LastError() : 0,
+           std::string(what) + " at LBA " + std::to_string(sector)};
+  if (moved >= 0) return RunEnd::kFailed;
+  switch (ClassifyFailure(disk, sectorSize, goodSector)) {
+    case TransferFailure::kDiskGone: return RunEnd::kDiskGone;
+    case TransferFailure::kDiskInUse: return RunEnd::kWriteRefused;
+    case TransferFailure::kSectors: break;
+  }
+  return RunEnd::kFailed;
+}
+
+// A buffer that could not be had: a sector size the engines do not take,
+// or no memory.
+RunEnd NoBuffer(uint32_t bytesPerSector, size_t bytes, RunError& error) {
+  if (!SupportedSectorSize(bytesPerSector))
+    error = {EINVAL, "sectors of " + std::to_string(bytesPerSector) + " bytes"};
+  else
+    error = {ENOMEM, "a buffer of " + std::to_string(bytes) + " bytes"};
+  return RunEnd::kFailed;
+}
+
+void AddRateSample(BenchmarkResult::Transfer& transfer, uint64_t lba, uint64_t sectorCount,
+                   double bytesPerSecond) {
+  const double percent = static_cast<double>(lba) * 100.0 / static_cast<double>(sectorCount);
+  if (transfer.samples.empty() || bytesPerSecond < transfer.minimumBytesPerSecond)
+    transfer.minimumBytesPerSecond = bytesPerSecond;
+  if (transfer.samples.empty() || bytesPerSecond > transfer.maximumBytesPerSecond)
+    transfer.maximumBytesPerSecond = bytesPerSecond;
+  transfer.samples.push_back({lba, percent, bytesPerSecond});
+}
+
+// The phase ends so; the result as it stands goes out at once.
+RunEnd Ended(BenchmarkFeed& feed, const BenchmarkResult& result, RunEnd end) {
+  feed.Publish(result);
+  return end;
+}
+
+void SetCpuUsage(BenchmarkResult& result, CpuReadings readings) {
+  result.cpuReadings = readings.count;
+  result.cpuPercent = readings.count ? static_cast<double>(readings.sum) / readings.count : 0;
 }
 
 }  // namespace
 
-int TransferRateWorker(BenchmarkContext* context) {
-  DiskHandle* disk = context->disk.handle.get();
-  const int32_t sectorSize = static_cast<int32_t>(context->disk.bytesPerSector);
-  const int32_t blockSize = context->blockSize;
-  const uint64_t sectorCount = context->disk.sectorCount;
-  AlignedBuffer buffer = SectorBuffer(context->disk.bytesPerSector, static_cast<size_t>(blockSize));
+RunEnd MeasureTransferRate(const BenchmarkRequest& request, BenchmarkFeed& feed,
+                           BenchmarkResult& result, RunError& error) {
+  DiskHandle* disk = request.disk.handle.get();
+  const int32_t sectorSize = static_cast<int32_t>(request.disk.bytesPerSector);
+  const int32_t blockSize = request.blockSize;
+  const uint64_t sectorCount = request.disk.sectorCount;
+  result.transfer = {};
+  result.cpuReadings = 0;
+  result.cpuPercent = 0;
+  AlignedBuffer buffer = SectorBuffer(request.disk.bytesPerSector, static_cast<size_t>(blockSize));
   if (!buffer.valid()) {
-    context->state = kStateFailed;
-    Send(context, kTransferRatePhase, 1);
-    return 0;
+    return Ended(feed, result,
+                 NoBuffer(request.disk.bytesPerSector,
+                          static_cast<size_t>(blockSize) * request.disk.bytesPerSector, error));
   }
+  result.transfer.samples.reserve(kRateSamples);
 
   const uint64_t segmentSectors = sectorCount / kRateSamples;
   const uint64_t blocksPerSample = segmentSectors / static_cast<uint64_t>(blockSize);
-  const bool writing = context->mode == kModeWrite;
+  const bool writing = request.mode == kModeWrite;
+  const char* what = writing ? "write" : "read";
 
-  context->state = kStateRunning;
-  context->rateCount = 0;
   uint64_t goodSector = ReadSectorsAt(disk, 0, 1, sectorSize, buffer.data()) ? 0 : kNoGoodSector;
   if (writing) std::memset(buffer.data(), 0, buffer.size());
   // The writing handle's last look at the disk, before any sample is timed.
   if (writing && disk && !disk->ReadyToWrite()) {
     buffer.reset();
-    EndPhase(context, kTransferRatePhase, kStateWriteRefused);
-    return 0;
+    error = {EBUSY, "write at LBA 1"};
+    return Ended(feed, result, RunEnd::kWriteRefused);
   }
+  CpuSampler cpu(request.procRoot);
   StopwatchInit();
 
   for (int i = 0; i < kRateSamples; ++i) {
@@ -106,6 +143,7 @@ int TransferRateWorker(BenchmarkContext* context) {
       else
         ReadSectorsAt(disk, sector - 1, 1, sectorSize, buffer.data());
     }
+    const uint64_t first = sector;
     StopwatchStart();
     uint64_t blocks = 0;
     int64_t bytes = 0;
@@ -121,44 +159,49 @@ int TransferRateWorker(BenchmarkContext* context) {
                         : ReadSectorsMoved(disk, count, sectorSize, buffer.data());
       if (moved <= 0) {
         buffer.reset();
-        EndPhase(context, kTransferRatePhase, FailedState(disk, moved, sectorSize, goodSector));
-        return 0;
+        const RunEnd end = FailedEnd(disk, moved, sectorSize, goodSector, what, sector, error);
+        return Ended(feed, result, end);
       }
-      if (StopRequested(context)) {
+      if (feed.StopRequested()) {
         buffer.reset();
-        Send(context, kTransferRatePhase, 0);
-        return 0;
+        return Ended(feed, result, RunEnd::kStopped);
       }
       elapsed = StopwatchElapsed();
       bytes += moved;
       goodSector = sector;
       sector += static_cast<uint64_t>(count);
       ++blocks;
-    } while (blocks < blocksPerSample && elapsed < context->testTime);
+    } while (blocks < blocksPerSample && elapsed < request.sampleSeconds);
 
     // The rate counts the bytes moved, in the disk's own sector size.
-    context->rates[context->rateCount] = RateKBps(bytes, elapsed);
-    Send(context, kTransferRatePhase, 0);
-    ++context->rateCount;
+    AddRateSample(result.transfer, first, sectorCount, BytesPerSecond(bytes, elapsed));
+    feed.Offer(result);
   }
 
   buffer.reset();
-  return EndPhase(context, kTransferRatePhase, kStateCompleted) ? 1 : 0;
+  if (feed.StopRequested()) return Ended(feed, result, RunEnd::kStopped);
+  double sum = 0;
+  for (const RateSample& s : result.transfer.samples) sum += s.bytesPerSecond;
+  result.transfer.averageBytesPerSecond = sum / kRateSamples;
+  result.transfer.completed = true;
+  // A phase shorter than one sampling period still has the reading taken
+  // at its end.
+  SetCpuUsage(result, cpu.Finish());
+  return Ended(feed, result, RunEnd::kCompleted);
 }
 
-int AccessTimeWorker(BenchmarkContext* context) {
-  DiskHandle* disk = context->disk.handle.get();
-  const int32_t sectorSize = static_cast<int32_t>(context->disk.bytesPerSector);
-  const uint64_t capacity = context->disk.sectorCount;
+RunEnd MeasureAccessTime(const BenchmarkRequest& request, BenchmarkFeed& feed,
+                         BenchmarkResult& result, RunError& error) {
+  DiskHandle* disk = request.disk.handle.get();
+  const int32_t sectorSize = static_cast<int32_t>(request.disk.bytesPerSector);
+  const uint64_t capacity = request.disk.sectorCount;
+  result.access = {};
 
-  context->state = kStateRunning;
-  context->accessCount = 0;
   StopwatchInit();
-  AlignedBuffer sector = SectorBuffer(context->disk.bytesPerSector, 1);
-  if (!sector.valid()) {
-    EndPhase(context, kAccessTimePhase, kStateFailed);
-    return 0;
-  }
+  AlignedBuffer sector = SectorBuffer(request.disk.bytesPerSector, 1);
+  if (!sector.valid())
+    return Ended(feed, result, NoBuffer(request.disk.bytesPerSector, request.disk.bytesPerSector, error));
+  result.access.samples.reserve(kAccessSamples);
 
   LcgGenerator generator;
   std::array<uint64_t, kAccessSamples> positions;
@@ -172,10 +215,6 @@ int AccessTimeWorker(BenchmarkContext* context) {
     const uint64_t position = positions[k];
     const uint64_t span = position > previous ? position - previous : previous - position;
     previous = position;
-    context->seekSpan[k] = capacity == 0
-                               ? 0
-                               : static_cast<int32_t>(static_cast<double>(span) /
-                                                      static_cast<double>(capacity) * 1000.0);
 
     // An empty disk has no sector to go to.
     const int32_t count = position < capacity ? 1 : 0;
@@ -183,40 +222,42 @@ int AccessTimeWorker(BenchmarkContext* context) {
     if (moved <= 0) {
       // Only another sector that read fine tells a lost disk from a bad sector.
       const uint64_t other = goodSector == position ? kNoGoodSector : goodSector;
-      EndPhase(context, kAccessTimePhase, FailedState(disk, moved, sectorSize, other));
-      return 0;
+      return Ended(feed, result,
+                   FailedEnd(disk, moved, sectorSize, other, "read", position, error));
     }
     goodSector = position;
-    if (StopRequested(context)) {
-      Send(context, kAccessTimePhase, 0);
-      return 0;
-    }
-    context->accessMs[k] = StopwatchElapsed() * 1000.0;
-    Send(context, kAccessTimePhase, 0);
-    ++context->accessCount;
+    if (feed.StopRequested()) return Ended(feed, result, RunEnd::kStopped);
+    result.access.samples.push_back({position, span, StopwatchElapsed() * 1e6});
+    feed.Offer(result);
     StopwatchStart();
   }
 
-  return EndPhase(context, kAccessTimePhase, kStateCompleted) ? 1 : 0;
+  if (feed.StopRequested()) return Ended(feed, result, RunEnd::kStopped);
+  double sum = 0;
+  for (const AccessSample& s : result.access.samples) sum += s.microseconds;
+  result.access.averageMicroseconds = sum / kAccessSamples;
+  result.access.completed = true;
+  return Ended(feed, result, RunEnd::kCompleted);
 }
 
-int BurstRateWorker(BenchmarkContext* context) {
-  DiskHandle* disk = context->disk.handle.get();
-  const int32_t unit = BurstUnit(context->disk.bytesPerSector);
+RunEnd MeasureBurstRate(const BenchmarkRequest& request, BenchmarkFeed& feed,
+                        BenchmarkResult& result, RunError& error) {
+  DiskHandle* disk = request.disk.handle.get();
+  const int32_t unit = BurstUnit(request.disk.bytesPerSector);
   // A disk smaller than 32 KB is read whole, never past its end.
   const uint64_t diskBytes =
-      std::min<uint64_t>(context->disk.sectorCount, kBurstBytes) * context->disk.bytesPerSector;
+      std::min<uint64_t>(request.disk.sectorCount, kBurstBytes) * request.disk.bytesPerSector;
   const int32_t count = static_cast<int32_t>(std::min<uint64_t>(diskBytes, kBurstBytes) / unit);
+  result.burstCompleted = false;
+  result.burstBytesPerSecond = 0;
 
-  context->state = kStateRunning;
   StopwatchInit();
   // A sector size the other phases refuse is refused here too.
-  AlignedBuffer buffer =
-      SupportedSectorSize(context->disk.bytesPerSector) ? AlignedBuffer(kBurstBytes) : AlignedBuffer();
-  if (!buffer.valid()) {
-    EndPhase(context, kBurstRatePhase, kStateFailed);
-    return 0;
-  }
+  AlignedBuffer buffer = SupportedSectorSize(request.disk.bytesPerSector)
+                             ? AlignedBuffer(kBurstBytes)
+                             : AlignedBuffer();
+  if (!buffer.valid())
+    return Ended(feed, result, NoBuffer(request.disk.bytesPerSector, kBurstBytes, error));
 
   int64_t timedBytes = 0;
   for (int i = 0; i < kBurstReads; ++i) {
@@ -225,24 +266,82 @@ int BurstRateWorker(BenchmarkContext* context) {
     if (moved <= 0) {
       // Every read is of sector 0, so no other sector can tell a lost disk
       // from a bad sector there.
-      EndPhase(context, kBurstRatePhase, FailedState(disk, moved, unit, kNoGoodSector));
-      return 0;
+      return Ended(feed, result, FailedEnd(disk, moved, unit, kNoGoodSector, "read", 0, error));
     }
-    if (StopRequested(context)) {
-      Send(context, kBurstRatePhase, 0);
-      return 0;
-    }
+    if (feed.StopRequested()) return Ended(feed, result, RunEnd::kStopped);
     if (i >= kBurstUntimedReads) timedBytes += moved;
   }
-  context->burstRate = RateKBps(timedBytes, StopwatchElapsed());
-
-  return EndPhase(context, kBurstRatePhase, kStateCompleted) ? 1 : 0;
+  result.burstBytesPerSecond = BytesPerSecond(timedBytes, StopwatchElapsed());
+  result.burstCompleted = true;
+  return Ended(feed, result, RunEnd::kCompleted);
 }
 
-int32_t AverageTransferRate(const BenchmarkContext& context) {
-  int64_t sum = 0;
-  for (int32_t rate : context.rates) sum += rate;
-  return static_cast<int32_t>(sum / kRateSamples);
+RunOutcome<BenchmarkResult> RunBenchmark(const BenchmarkRequest& request, BenchmarkFeed& feed) {
+  RunOutcome<BenchmarkResult> outcome;
+  BenchmarkResult& result = outcome.result;
+  result.model = request.disk.model;
+  result.sectorCount = request.disk.sectorCount;
+  result.bytesPerSector = request.disk.bytesPerSector;
+  result.mode = request.mode;
+  result.blockSectors = request.blockSize;
+  result.sampleSeconds = request.sampleSeconds;
+  outcome.end = MeasureTransferRate(request, feed, result, outcome.error);
+  if (outcome.end == RunEnd::kCompleted)
+    outcome.end = MeasureAccessTime(request, feed, result, outcome.error);
+  if (outcome.end == RunEnd::kCompleted)
+    outcome.end = MeasureBurstRate(request, feed, result, outcome.error);
+  return outcome;
+}
+
+namespace {
+
+int StateOf(RunEnd end) {
+  switch (end) {
+    case RunEnd::kCompleted: return kStateCompleted;
+    case RunEnd::kStopped: return kStateStopRequested;
+    case RunEnd::kDiskGone: return kStateDiskGone;
+    case RunEnd::kWriteRefused: return kStateWriteRefused;
+    case RunEnd::kFailed: break;
+  }
+  return kStateFailed;
+}
+
+}  // namespace
+
+int AccessTimeWorker(BenchmarkContext* context) {
+  BenchmarkRequest request;
+  request.disk = context->disk;
+  const double capacity = static_cast<double>(request.disk.sectorCount);
+  context->state = kStateRunning;
+  context->accessCount = 0;
+  // The record's stop reaches the phase from the report that the page
+  // handled when it asked for it.
+  std::stop_source stop;
+  BenchmarkFeed feed(
+      stop.get_token(),
+      [context, capacity, &stop](BenchmarkResult snapshot) {
+        const auto& samples = snapshot.access.samples;
+        const int k = static_cast<int>(samples.size()) - 1;
+        if (context->state.load() == kStateStopRequested) stop.request_stop();
+        if (stop.stop_requested() || k < context->accessCount) return;
+        context->seekSpan[k] =
+            capacity == 0 ? 0
+                          : static_cast<int32_t>(
+                                static_cast<double>(samples[k].distanceSectors) / capacity * 1000.0);
+        context->accessMs[k] = samples[k].microseconds / 1000.0;
+        if (context->progress) context->progress(kAccessTimePhase, 0);
+        context->accessCount = k + 1;
+        if (context->state.load() == kStateStopRequested) stop.request_stop();
+      },
+      std::chrono::steady_clock::duration::zero());
+  BenchmarkResult result;
+  RunError error;
+  const RunEnd end = MeasureAccessTime(request, feed, result, error);
+  // A stop that arrived after the last sample is kept.
+  int expected = kStateRunning;
+  const bool ended = context->state.compare_exchange_strong(expected, StateOf(end));
+  if (context->progress) context->progress(kAccessTimePhase, 0);
+  return ended && end == RunEnd::kCompleted ? 1 : 0;
 }
 
 double AverageAccessTime(const BenchmarkContext& context) {

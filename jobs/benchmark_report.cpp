@@ -1,6 +1,8 @@
 #include "jobs/benchmark_report.h"
 
-#include "jobs/benchmark_context.h"
+#include <algorithm>
+
+#include "jobs/surface_common.h"
 #include "text/number_text.h"
 #include "text/report_text.h"
 
@@ -20,6 +22,8 @@ constexpr const char* kReadModeLine = "读取传输速率        ";
 constexpr const char* kWriteModeLine = "写入传输速率       ";
 
 }  // namespace
+
+int32_t RateKBpsOf(double bytesPerSecond) { return RateKBps(bytesPerSecond, 1.0); }
 
 std::string RateText(int32_t kbps) { return FixedText(kbps / 1024.0, 1) + " MB/秒"; }
 
@@ -41,6 +45,36 @@ std::string BenchmarkReport(const std::string& model, int mode, const BenchmarkT
   };
   for (const auto& [label, value] : lines) AppendReportLine(report, {label, *value});
   return report;
+}
+
+BenchmarkTexts BenchmarkTextsOf(const BenchmarkResult& result) {
+  BenchmarkTexts texts;
+  const auto& samples = result.transfer.samples;
+  if (!samples.empty()) {
+    int32_t minimum = RateKBpsOf(samples.front().bytesPerSecond);
+    int32_t maximum = minimum;
+    int64_t sum = 0;
+    for (const RateSample& s : samples) {
+      const int32_t rate = RateKBpsOf(s.bytesPerSecond);
+      minimum = std::min(minimum, rate);
+      maximum = std::max(maximum, rate);
+      sum += rate;
+    }
+    texts.minimum = RateText(minimum);
+    texts.maximum = RateText(maximum);
+    // The mean of the 200 whole rates, its remainder dropped.
+    if (result.transfer.completed) texts.average = RateText(static_cast<int32_t>(sum / kRateSamples));
+  }
+  if (result.transfer.completed) {
+    texts.cpuUsage = result.cpuReadings ? FixedText(result.cpuPercent, 1) + "%" : CpuUsageText(0, 0);
+  }
+  if (result.access.completed) texts.accessTime = AccessTimeText(result.access.averageMicroseconds / 1000.0);
+  if (result.burstCompleted) texts.burstRate = RateText(RateKBpsOf(result.burstBytesPerSecond));
+  return texts;
+}
+
+std::string TextReport(const BenchmarkResult& result) {
+  return BenchmarkReport(result.model, result.mode, BenchmarkTextsOf(result));
 }
 
 }  // namespace kvx

@@ -1,9 +1,11 @@
-// The Benchmark page's result texts and its text report, built from the
-// same texts the page shows.
+// The Benchmark page's result texts and its text report, both from the
+// run's result.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "jobs/benchmark_result.h"
 
 namespace kvx {
 
@@ -18,6 +20,8 @@ struct BenchmarkTexts {
   std::string cpuUsage;
 };
 
+// The whole KB/s the page and the report show for a rate.
+int32_t RateKBpsOf(double bytesPerSecond);
 // "%.1f MB/秒" of a rate in KB/s.
 std::string RateText(int32_t kbps);
 // "%.1f ms".
@@ -28,5 +32,11 @@ std::string CpuUsageText(int32_t sum, int32_t samples);
 // The report: a title naming the disk, the mode line and the six labelled
 // results, every line ending in CR LF. mode is kModeRead or kModeWrite.
 std::string BenchmarkReport(const std::string& model, int mode, const BenchmarkTexts& texts);
+
+// The texts of what result holds: the minimum and maximum once a sample
+// exists, the other figures once their phase completed.
+BenchmarkTexts BenchmarkTextsOf(const BenchmarkResult& result);
+// BenchmarkReport of the result's model, mode and texts.
+std::string TextReport(const BenchmarkResult& result);
 
 }  // namespace kvx

@@ -58,3 +58,46 @@ int CpuMeterSample() {
 int CpuMeterStop() { return 1; }
 
 }  // namespace kvx
+
+namespace kvx {
+
+CpuSampler::CpuSampler(std::string procRoot, std::chrono::milliseconds period) {
+  // The meter's clock is the stopwatch of the thread that samples it.
+  thread_ = std::thread([this, procRoot = std::move(procRoot), period] {
+    CpuMeterStart(procRoot);
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, period, [this] { return finishing_; })) {
+      lock.unlock();
+      const int usage = CpuMeterSample();
+      lock.lock();
+      Sample(usage);
+    }
+    lock.unlock();
+    const int last = CpuMeterSample();
+    lock.lock();
+    Sample(last);
+    CpuMeterStop();
+  });
+}
+
+CpuSampler::~CpuSampler() { Finish(); }
+
+CpuReadings CpuSampler::Finish() {
+  if (thread_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      finishing_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  return readings_;
+}
+
+void CpuSampler::Sample(int usage) {
+  if (usage < 0) return;
+  readings_.sum += usage;
+  ++readings_.count;
+}
+
+}  // namespace kvx

@@ -4,14 +4,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimerEvent>
 
 #include "ui/color_label.h"
 #include "ui/dialog_layout.h"
 #include "ui/message_box.h"
 #include "jobs/benchmark_engine.h"
 #include "jobs/benchmark_refusal.h"
-#include "jobs/cpu_meter.h"
 #include "jobs/run_lock_refusal.h"
 #include "pages/speed_graph.h"
 #include "pages/write_warning_dialog.h"
@@ -21,8 +19,6 @@ namespace kvx {
 namespace {
 
 constexpr ControlRect kPageRect{0, 0, 357, 210};
-constexpr int kAllPhases = kTransferRatePhase | kAccessTimePhase | kBurstRatePhase;
-constexpr int kCpuPeriodMs = 300;
 constexpr ColorRef kRateTextColor = Rgb(0, 192, 255);
 constexpr ColorRef kAccessTextColor = Rgb(255, 255, 0);
 constexpr ColorRef kOtherTextColor = Rgb(255, 255, 255);
@@ -34,10 +30,10 @@ const QString kReadErrorText = QStringLiteral("读取错误！ \n测试中止。
 const QString kDiskGoneText = QStringLiteral("磁盘已不可访问（已移除或断开），测试中止。");
 const QString kDiskInUseText = QStringLiteral("磁盘正在使用中，测试中止。未写入任何数据。");
 
-// The message of a phase that ended in a failed state.
-QString FailureText(int state) {
-  if (state == kStateDiskGone) return kDiskGoneText;
-  return state == kStateWriteRefused ? kDiskInUseText : kReadErrorText;
+// The message of a run that ended in failure.
+QString FailureText(RunEnd end) {
+  if (end == RunEnd::kDiskGone) return kDiskGoneText;
+  return end == RunEnd::kWriteRefused ? kDiskInUseText : kReadErrorText;
 }
 
 }  // namespace
@@ -89,17 +85,9 @@ CBenchmark::CBenchmark(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   cpuUsageLabel_ = addResult(kOtherTextColor, {286, 198, 62, 10});
 
   read_->setChecked(true);
-  run_.mode = kModeRead;
-  // The worker waits until the page has handled each report, as the
-  // page reads the record only then.
-  run_.progress = host_.Bridge([this](int code, int detail) { OnProgress(code, detail); });
-  // The run's copy of the disk (the writing handle of a write run) and its
-  // run lock go once no worker uses them.
-  host_.SetOnWorkersGone([this] {
-    run_.disk.handle.reset();
-    readLock_.reset();
-  });
-  chart_->SetContext(&run_);
+  // The run's copy of the disk (the writing handle of a write run) goes
+  // with its worker; its run lock once no worker reads.
+  host_.SetOnWorkersGone([this] { readLock_.reset(); });
 
   connect(start_, &QPushButton::clicked, this, &CBenchmark::StartRun);
   connect(read_, &QRadioButton::clicked, this, [this] { ChooseMode(kModeRead); });
@@ -108,9 +96,11 @@ CBenchmark::CBenchmark(ShellState& shell, uint32_t resizeBit, QWidget* parent)
 
 CBenchmark::~CBenchmark() { CloseRun(); }
 
-void CBenchmark::CloseRun() {
-  host_.Close();
-  StopCpuTimer();
+void CBenchmark::CloseRun() { host_.Close(); }
+
+void CBenchmark::SetDisk(DriveRecord* disk) {
+  disk_ = disk;
+  result_.model = disk ? disk->model : std::string();
 }
 
 void CBenchmark::HandDisk(DriveRecord* disk, AppSettings* settings) {
@@ -119,24 +109,23 @@ void CBenchmark::HandDisk(DriveRecord* disk, AppSettings* settings) {
   start_->setEnabled(true);
 }
 
-void CBenchmark::AppendReport(std::string& report) {
-  report += BenchmarkReport(disk_ ? disk_->model : std::string(), run_.mode, texts_);
-}
+void CBenchmark::AppendReport(std::string& report) { report += TextReport(result_); }
 
 void CBenchmark::StartRun() {
   if (host_.running()) {
-    host_.RequestStop();
-    Finish();
+    stopAsked_ = true;
+    host_.StopRun();
+    if (shell_.testDone) shell_.testDone();
     return;
   }
   if (!disk_ || !settings_) return;
   // The last run's worker may not have answered its stop yet; it must be
-  // gone before the record is reset and its writing handle closed.
+  // gone before the results are reset and its writing handle closed.
   host_.WaitForStoppedWorkers();
 
   // A disk too small to measure fails before anything runs (or is written).
   std::string refusal = BenchmarkRefusal(*disk_, settings_->blockSize);
-  if (refusal.empty() && run_.mode == kModeRead)
+  if (refusal.empty() && mode_ == kModeRead)
     refusal = LockForReadingRun(shell_.system, disk_->devicePath, readLock_);
   if (!refusal.empty()) {
     ResetResults();
@@ -146,32 +135,31 @@ void CBenchmark::StartRun() {
     return;
   }
 
-  std::shared_ptr<DiskHandle> writingHandle;
-  if (run_.mode != kModeRead) {
+  BenchmarkRequest request;
+  // The record's own handle is read-only; a write run writes through the
+  // exclusive handle of its own copy.
+  request.disk = *disk_;
+  if (mode_ != kModeRead) {
     CWriteWarningDialog dialog(disk_, shell_.system, this);
     if (dialog.exec() != QDialog::Accepted) return;
-    writingHandle = dialog.TakeWritingHandle();
-    if (!writingHandle) return;
+    request.disk.handle = dialog.TakeWritingHandle();
+    if (!request.disk.handle) return;
   }
+  request.mode = mode_;
+  request.blockSize = settings_->blockSize;
+  request.sampleSeconds = settings_->testTime;
 
   ResetResults();
   runFailed_ = false;
-  start_->setText(kStopText);
-  remainingPhases_ = kAllPhases;
-  run_.testTime = settings_->testTime;
-  run_.blockSize = settings_->blockSize;
-  // The record's own handle is read-only; a write run writes through the
-  // exclusive handle of its own copy.
-  run_.disk = *disk_;
-  if (writingHandle) run_.disk.handle = std::move(writingHandle);
-  host_.Begin(RunGuard::kExclusive, settings_->powerSchemeSwitched,
-              shell_.exclusiveStarts.controls());
-  start_->setEnabled(true);
-  read_->setEnabled(false);
-  write_->setEnabled(false);
-  run_.readColor = settings_->readColor;
-  run_.writeColor = settings_->writeColor;
-  StartNextPhase();
+  stopAsked_ = false;
+  chart_->curveColor = mode_ == kModeRead ? settings_->readColor : settings_->writeColor;
+  if (!host_.BeginRun(RunGuard::kExclusive, settings_->powerSchemeSwitched,
+                      shell_.exclusiveStarts.controls()))
+    return;
+  host_.Run<BenchmarkResult, BenchmarkResult>(
+      [request = std::move(request)](BenchmarkFeed& feed) { return RunBenchmark(request, feed); },
+      [this](BenchmarkResult snapshot) { Show(std::move(snapshot)); },
+      [this](RunOutcome<BenchmarkResult> outcome) { OnEnd(std::move(outcome)); });
 }
 
 void CBenchmark::RelayoutControls() {
@@ -180,22 +168,17 @@ void CBenchmark::RelayoutControls() {
   TakeGrowth();
 }
 
-void CBenchmark::timerEvent(QTimerEvent* event) {
-  if (event->timerId() == cpuTimerId_) SampleCpu();
-  CDiskPage::timerEvent(event);
-}
-
 void CBenchmark::ChooseMode(int mode) {
   host_.WaitForStoppedWorkers();
+  mode_ = mode;
   ResetResults();
-  run_.mode = mode;
 }
 
 void CBenchmark::ResetResults() {
-  run_.rateCount = 0;
-  run_.accessCount = 0;
-  run_.maxRate = -1;
-  run_.minRate = -1;
+  result_ = BenchmarkResult{};
+  result_.model = disk_ ? disk_->model : std::string();
+  result_.mode = mode_;
+  drawnMaxKBps_ = -1;
   chart_->replay = true;
   chart_->ClearPoints();
   chart_->Redraw();
@@ -203,102 +186,48 @@ void CBenchmark::ResetResults() {
   PushTexts();
 }
 
-bool CBenchmark::StartNextPhase() {
-  if (remainingPhases_ == 0) return false;
-  const int phase = remainingPhases_ & -remainingPhases_;
-  remainingPhases_ &= ~phase;
-  if (phase == kTransferRatePhase) {
-    chart_->Redraw();
-    CpuMeterStart();
-    cpuSum_ = 0;
-    cpuSamples_ = 0;
-    StopCpuTimer();
-    cpuTimerId_ = startTimer(kCpuPeriodMs);
-    run_.rateCount = 0;
-    StartWorker(TransferRateWorker);
-  } else if (phase == kAccessTimePhase) {
-    StartWorker(AccessTimeWorker);
-  } else {
-    StartWorker(BurstRateWorker);
-  }
-  return true;
+void CBenchmark::ShowRunning(bool running) {
+  start_->setText(running ? kStopText : kStartText);
+  // The run guard holds every disk test's Start button but this one.
+  if (running) start_->setEnabled(true);
+  read_->setEnabled(!running);
+  write_->setEnabled(!running);
 }
 
-void CBenchmark::Finish() {
-  start_->setText(kStartText);
-  // A stop during the transfer-rate phase must not leave the sampling running.
-  StopCpuTimer();
-  host_.End();
-  read_->setEnabled(true);
-  write_->setEnabled(true);
-  if (shell_.testDone) shell_.testDone();
-}
-
-void CBenchmark::OnProgress(int code, int) {
-  const int state = run_.state.load();
-  switch (state) {
-    case kStateRunning:
-      if (code == kTransferRatePhase) {
-        OnRateSample();
-      } else if (code == kAccessTimePhase) {
-        const int n = run_.accessCount;
-        chart_->AddAccessPoint(run_.seekSpan[n], run_.accessMs[n]);
-      }
-      break;
-    case kStateStopRequested:
-      Finish();
-      break;
-    case kStateCompleted:
-      OnPhaseCompleted(code);
-      if (!StartNextPhase()) Finish();
-      break;
-    case kStateFailed:
-    case kStateDiskGone:
-    case kStateWriteRefused:
-      runFailed_ = true;
-      ShowError(this, FailureText(state));
-      Finish();
-      break;
-    default:
-      break;
+void CBenchmark::Show(BenchmarkResult result) {
+  const auto& rates = result.transfer.samples;
+  for (size_t i = result_.transfer.samples.size(); i < rates.size(); ++i) {
+    const int32_t v = RateKBpsOf(rates[i].bytesPerSecond);
+    // A new maximum redraws the chart at its new scale before the point.
+    if (drawnMaxKBps_ < v) {
+      drawnMaxKBps_ = v;
+      chart_->dataMaxKBps = v;
+      chart_->Redraw();
+      update();
+    }
+    chart_->AddRatePoint(static_cast<int>(i), v);
   }
+  const auto& accesses = result.access.samples;
+  const double capacity = static_cast<double>(result.sectorCount);
+  for (size_t k = result_.access.samples.size(); k < accesses.size(); ++k) {
+    const double span = static_cast<double>(accesses[k].distanceSectors);
+    chart_->AddAccessPoint(capacity == 0 ? 0 : static_cast<int32_t>(span / capacity * 1000.0),
+                           accesses[k].microseconds / 1000.0);
+  }
+  result_ = std::move(result);
+  texts_ = BenchmarkTextsOf(result_);
   PushTexts();
 }
 
-void CBenchmark::OnRateSample() {
-  const int32_t v = run_.rates[run_.rateCount];
-  // A new maximum redraws the chart at its new scale before the point.
-  if (run_.maxRate < v || run_.maxRate == -1) {
-    run_.maxRate = v;
-    chart_->dataMaxKBps = v;
-    chart_->Redraw();
-    update();
-    texts_.maximum = RateText(v);
+void CBenchmark::OnEnd(RunOutcome<BenchmarkResult> outcome) {
+  // A stopped run keeps what was shown at the stop, whatever its worker
+  // met after it.
+  if (!stopAsked_) Show(std::move(outcome.result));
+  if (!stopAsked_ && outcome.end != RunEnd::kCompleted && outcome.end != RunEnd::kStopped) {
+    runFailed_ = true;
+    ShowError(this, FailureText(outcome.end));
   }
-  if (run_.minRate > v || run_.rateCount == 0) {
-    run_.minRate = v;
-    texts_.minimum = RateText(v);
-  }
-  chart_->AddRatePoint(run_.rateCount, v);
-}
-
-void CBenchmark::OnPhaseCompleted(int code) {
-  if (code == kTransferRatePhase) {
-    texts_.average = RateText(AverageTransferRate(run_));
-    StopCpuTimer();
-    // A phase shorter than one sampling period still reports its share; a
-    // last reading that failed is left out rather than shown as a share.
-    if (const int last = CpuMeterSample(); last >= 0) {
-      cpuSum_ += last;
-      ++cpuSamples_;
-    }
-    CpuMeterStop();
-    texts_.cpuUsage = CpuUsageText(cpuSum_, cpuSamples_);
-  } else if (code == kAccessTimePhase) {
-    texts_.accessTime = AccessTimeText(AverageAccessTime(run_));
-  } else if (code == kBurstRatePhase) {
-    texts_.burstRate = RateText(run_.burstRate);
-  }
+  if (shell_.testDone) shell_.testDone();
 }
 
 void CBenchmark::PushTexts() {
@@ -308,20 +237,6 @@ void CBenchmark::PushTexts() {
   accessTimeLabel_->SetText(QString::fromStdString(texts_.accessTime));
   burstRateLabel_->SetText(QString::fromStdString(texts_.burstRate));
   cpuUsageLabel_->SetText(QString::fromStdString(texts_.cpuUsage));
-}
-
-void CBenchmark::StopCpuTimer() {
-  if (cpuTimerId_ != 0) killTimer(cpuTimerId_);
-  cpuTimerId_ = 0;
-}
-
-void CBenchmark::SampleCpu() {
-  cpuSum_ += CpuMeterSample();
-  ++cpuSamples_;
-}
-
-void CBenchmark::StartWorker(int (*worker)(BenchmarkContext*)) {
-  host_.StartWorker([this, worker] { worker(&run_); });
 }
 
 }  // namespace kvx

@@ -10,7 +10,7 @@
 #include "ui/disk_page.h"
 #include "ui/app_settings.h"
 #include "disk/drive_record.h"
-#include "jobs/benchmark_context.h"
+#include "jobs/benchmark_result.h"
 #include "jobs/benchmark_report.h"
 #include "jobs/run_host.h"
 #include "platform/disk_run_lock.h"
@@ -32,8 +32,8 @@ class CBenchmark : public CDiskPage {
   // CloseRun first.
   ~CBenchmark() override;
 
-  // The selected disk and the settings.
-  void SetDisk(DriveRecord* disk) { disk_ = disk; }
+  // The selected disk (the report names it) and the settings.
+  void SetDisk(DriveRecord* disk);
   void SetSettings(AppSettings* settings) { settings_ = settings; }
   // Both setters; the Start button is enabled.
   void HandDisk(DriveRecord* disk, AppSettings* settings) override;
@@ -51,25 +51,18 @@ class CBenchmark : public CDiskPage {
   QRadioButton* writeButton() const { return write_; }
   CSpeedGraph* chart() const { return chart_; }
   const BenchmarkTexts& texts() const { return texts_; }
-  const BenchmarkContext& runRecord() const { return run_; }
-
- protected:
-  void timerEvent(QTimerEvent* event) override;
+  // The last run's result as far as it is shown (a stopped run's as it
+  // was at the stop), or the empty one of the chosen mode.
+  const BenchmarkResult& result() const { return result_; }
 
  private:
   void ChooseMode(int mode);
   void ResetResults();
-  // Starts the lowest phase left; false when none is left.
-  bool StartNextPhase();
-  void Finish();
-  void OnProgress(int code, int detail);
-  void OnRateSample();
-  void OnPhaseCompleted(int code);
+  void ShowRunning(bool running);
+  // Draws what result holds beyond the drawn samples and keeps it.
+  void Show(BenchmarkResult result);
+  void OnEnd(RunOutcome<BenchmarkResult> outcome);
   void PushTexts();
-  void StopCpuTimer();
-  // Adds one CPU usage reading to the transfer-rate phase's sum.
-  void SampleCpu();
-  void StartWorker(int (*worker)(BenchmarkContext*));
 
   DriveRecord* disk_ = nullptr;
   AppSettings* settings_ = nullptr;
@@ -84,17 +77,16 @@ class CBenchmark : public CDiskPage {
   CColorLabel* burstRateLabel_ = nullptr;
   CColorLabel* cpuUsageLabel_ = nullptr;
   std::vector<QWidget*> rightColumn_;  // the controls that follow the right edge
+  int32_t mode_ = kModeRead;
+  BenchmarkResult result_;
   BenchmarkTexts texts_;
-  BenchmarkContext run_;
-  int remainingPhases_ = 0;  // bits of the phases still to run
+  int32_t drawnMaxKBps_ = -1;  // the chart's scale follows the largest rate drawn
   bool runFailed_ = false;
-  int cpuTimerId_ = 0;
-  int32_t cpuSum_ = 0;
-  int32_t cpuSamples_ = 0;
+  bool stopAsked_ = false;  // the Start button stopped the last run
   // The disk's run lock, shared while a read run's workers read.
   std::unique_ptr<DiskRunLock> readLock_;
-  // After the record whose state it stops: destroyed first.
-  RunHost host_{this, run_.state};
+  // Last: destroyed first, so no worker outlives what it reports to.
+  RunHost host_{this, [this](bool running) { ShowRunning(running); }};
 };
 
 }  // namespace kvx

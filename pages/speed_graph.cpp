@@ -72,10 +72,9 @@ void CSpeedGraph::DrawRatePoint(int index, int32_t rateKBps) {
   EnsurePicture();
   if (picture_.isNull()) return;
   const ChartPoint point = RatePoint(plot_, scale_.rate.scaleMaxKBps, index, rateKBps);
-  if (index > 0 && context_) {
+  if (index > 0) {
     QPainter painter(&picture_);
-    const ColorRef color = context_->mode == kModeRead ? context_->readColor : context_->writeColor;
-    painter.setPen(QPen(ToQColor(color), 1));
+    painter.setPen(QPen(ToQColor(curveColor), 1));
     painter.drawLine(lastX_, lastY_, point.x, point.y);
   }
   lastX_ = point.x;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ui/colorref.h"
-#include "jobs/benchmark_context.h"
 #include "jobs/chart_scale.h"
 #include "pages/chart_widget.h"
 
@@ -21,9 +20,6 @@ class CSpeedGraph : public CChartWidget {
 
  public:
   explicit CSpeedGraph(QWidget* parent = nullptr);
-
-  // The run record whose mode and colours the chart draws with.
-  void SetContext(const BenchmarkContext* context) { context_ = context; }
 
   // Draws the curve segment that ends at sample index (0 to 199).
   void AddRatePoint(int index, int32_t rateKBps);
@@ -38,9 +34,11 @@ class CSpeedGraph : public CChartWidget {
   // The preferred top of the millisecond scale.
   int32_t msPreferred = 50;
   ColorRef dotColor = Rgb(255, 255, 0);
+  // The transfer-rate curve's colour: the read or the write colour of the run.
+  ColorRef curveColor = 0;
   // Whether the samples handed to the chart are kept and a full draw
-  // draws them again. They are the chart's own copies: the run record
-  // may be ahead of them while its worker runs.
+  // draws them again. They are the chart's own copies: the run may be
+  // ahead of them while its worker runs.
   bool replay = false;
   // Whether the rate scale and its "MB/秒" label are drawn; a chart of
   // access times alone leaves them out.
@@ -64,7 +62,6 @@ class CSpeedGraph : public CChartWidget {
   void DrawRatePoint(int index, int32_t rateKBps);
   void DrawAccessPoint(int32_t seekSpan, double ms);
 
-  const BenchmarkContext* context_ = nullptr;
   std::vector<int32_t> rates_;
   std::vector<std::pair<int32_t, double>> dots_;
   SpeedScale scale_;

@@ -7,12 +7,13 @@
 // power of two (1 byte, taken modulo 15), flags (1: bit 0 write mode; bits
 // 1 to 3 run the transfer-rate, access-time and burst phases; bit 4 the
 // disk is as large as the record says, else it ends after 64 KB), "TR Time"
-// in milliseconds less one (2), the progress message after which the page
-// asks for a stop (2, 0 never), the byte offset whose reads and writes fail
+// in milliseconds less one (2), the snapshot after which the page asks
+// for a stop (2, 0 never), the byte offset whose reads and writes fail
 // (8, 0 none); then one byte per transfer: how far the clock moves during
 // it, in 64ths of the sample time. When they run out each transfer takes a
 // whole sample time.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -47,22 +48,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzInput in(data, size);
   test::ScopedFakeClock clock;
   auto disk = std::make_shared<CheckedDisk>();
-  auto context = std::make_unique<BenchmarkContext>();
-  context->disk.handle = disk;
-  context->disk.sectorCount = in.Take<uint64_t>();
-  context->disk.bytesPerSector = in.Take<uint32_t>();
-  context->blockSize = 1 << (in.Take<uint8_t>() % 15);
+  BenchmarkRequest request;
+  request.disk.handle = disk;
+  request.disk.sectorCount = in.Take<uint64_t>();
+  request.disk.bytesPerSector = in.Take<uint32_t>();
+  request.blockSize = 1 << (in.Take<uint8_t>() % 15);
   const uint8_t flags = in.Take<uint8_t>();
   if (flags & 16) {
     const unsigned __int128 bytes =
-        static_cast<unsigned __int128>(context->disk.sectorCount) * context->disk.bytesPerSector;
+        static_cast<unsigned __int128>(request.disk.sectorCount) * request.disk.bytesPerSector;
     // A device ends within the 63 bits of a file offset, whatever it claims.
     const auto sectors = std::min<unsigned __int128>(bytes, INT64_MAX) / 512;
     disk->SetSparseSize(static_cast<uint64_t>(sectors));
   }
-  context->mode = (flags & 1) ? kModeWrite : kModeRead;
+  request.mode = (flags & 1) ? kModeWrite : kModeRead;
   const int64_t sampleNs = (int64_t{in.Take<uint16_t>()} + 1) * 1000000;
-  context->testTime = static_cast<double>(sampleNs) * 1e-9;
+  request.sampleSeconds = static_cast<double>(sampleNs) * 1e-9;
   const uint16_t stopAfter = in.Take<uint16_t>();
   if (const uint64_t failing = in.Take<uint64_t>(); failing != 0) {
     const auto first = static_cast<int64_t>(failing >> 1);
@@ -72,36 +73,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   disk->onTransfer = [&](const test::FakeDisk::Transfer&) {
     clock.AdvanceNanoseconds(in.empty() ? sampleNs : in.Take<uint8_t>() * sampleNs / 64);
   };
+  std::stop_source stop;
   int messages = 0;
-  context->progress = [&](int, int) {
-    if (++messages == stopAfter) context->state = kStateStopRequested;
-  };
+  BenchmarkFeed feed(
+      stop.get_token(),
+      [&](const BenchmarkResult&) {
+        if (++messages == stopAfter) stop.request_stop();
+      },
+      std::chrono::steady_clock::duration::zero());
 
-  BenchmarkTexts texts;
+  BenchmarkResult result;
+  result.mode = request.mode;
+  RunError error;
   if (flags & 2) {
-    const int done = TransferRateWorker(context.get());
-    Require(context->rateCount >= 0 && context->rateCount <= kRateSamples,
-            "at most 200 transfer-rate samples");
-    Require(!done || context->rateCount == kRateSamples, "a completed phase has every sample");
-    for (int i = 0; i < context->rateCount; ++i)
-      Require(context->rates[i] >= 0, "a transfer rate is never negative");
-    texts.average = RateText(AverageTransferRate(*context));
+    const bool done = MeasureTransferRate(request, feed, result, error) == RunEnd::kCompleted;
+    const auto& samples = result.transfer.samples;
+    Require(samples.size() <= kRateSamples, "at most 200 transfer-rate samples");
+    Require(!done || samples.size() == kRateSamples, "a completed phase has every sample");
+    for (const RateSample& s : samples) {
+      Require(s.bytesPerSecond >= 0 && std::isfinite(s.bytesPerSecond),
+              "a transfer rate is finite and never negative");
+      Require(s.percent >= 0 && s.percent <= 100, "a sample lies on the disk");
+    }
   }
   if (flags & 4) {
-    context->state = kStateIdle;
-    const int done = AccessTimeWorker(context.get());
-    Require(context->accessCount >= 0 && context->accessCount <= kAccessSamples,
-            "at most 800 access samples");
-    Require(!done || context->accessCount == kAccessSamples, "a completed phase has every sample");
-    for (int k = 0; k < context->accessCount; ++k)
-      Require(context->seekSpan[k] >= 0 && context->seekSpan[k] <= 1000,
-              "a seek spans at most the whole disk");
-    texts.accessTime = AccessTimeText(AverageAccessTime(*context));
+    const bool done = MeasureAccessTime(request, feed, result, error) == RunEnd::kCompleted;
+    const auto& samples = result.access.samples;
+    Require(samples.size() <= kAccessSamples, "at most 800 access samples");
+    Require(!done || samples.size() == kAccessSamples, "a completed phase has every sample");
+    for (const AccessSample& s : samples)
+      Require(s.distanceSectors <= request.disk.sectorCount, "a seek spans at most the whole disk");
   }
-  if (flags & 8) {
-    context->state = kStateIdle;
-    if (BurstRateWorker(context.get())) texts.burstRate = RateText(context->burstRate);
-  }
-  BenchmarkReport("KVX FUZZ", context->mode, texts);
+  if (flags & 8) MeasureBurstRate(request, feed, result, error);
+  TextReport(result);
   return 0;
 }

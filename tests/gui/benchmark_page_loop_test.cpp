@@ -122,9 +122,9 @@ TEST(BenchmarkPageLoop, FullReadRunShowsOrderedResultsAndItsReport) {
   EXPECT_TRUE(rig.GuardReleased());
   EXPECT_TRUE(rig.page.readButton()->isEnabled());
 
-  const BenchmarkContext& run = rig.page.runRecord();
-  EXPECT_EQ(200, run.rateCount);
-  EXPECT_EQ(800, run.accessCount);
+  const BenchmarkResult& run = rig.page.result();
+  EXPECT_EQ(200u, run.transfer.samples.size());
+  EXPECT_EQ(800u, run.access.samples.size());
   const BenchmarkTexts& t = rig.page.texts();
   const std::regex rate(R"(\d+\.\d MB/秒)");
   for (const std::string* text : {&t.minimum, &t.maximum, &t.average, &t.burstRate})
@@ -133,8 +133,8 @@ TEST(BenchmarkPageLoop, FullReadRunShowsOrderedResultsAndItsReport) {
   EXPECT_TRUE(std::regex_match(t.cpuUsage, std::regex(R"(n/a|\d+\.\d%)"))) << t.cpuUsage;
   EXPECT_LE(Megabytes(t.minimum), Megabytes(t.average));
   EXPECT_LE(Megabytes(t.average), Megabytes(t.maximum));
-  EXPECT_EQ(RateText(run.maxRate), t.maximum);
-  EXPECT_EQ(RateText(run.minRate), t.minimum);
+  EXPECT_EQ(RateText(RateKBpsOf(run.transfer.maximumBytesPerSecond)), t.maximum);
+  EXPECT_EQ(RateText(RateKBpsOf(run.transfer.minimumBytesPerSecond)), t.minimum);
 
   std::string report;
   rig.page.AppendReport(report);
@@ -180,7 +180,7 @@ TEST(BenchmarkPageLoop, StopDuringTheAccessPhaseLeavesAccessAndBurstEmpty) {
 
   // The worker answers the stop after its current read: Finish once more.
   ASSERT_TRUE(rig.WaitForDone(2));
-  EXPECT_LT(rig.page.runRecord().accessCount, 800);
+  EXPECT_LT(rig.page.result().access.samples.size(), 800u);
   EXPECT_TRUE(rig.page.texts().accessTime.empty());
 }
 
@@ -209,7 +209,7 @@ TEST(BenchmarkPageLoop, NewStartWaitsForTheStoppedWorker) {
   ASSERT_TRUE(test::WaitUntil(
       [&] { return !rig.Running() && !rig.page.texts().burstRate.empty(); }, 60000));
   EXPECT_EQ(1, slow->mostInFlight.load());
-  EXPECT_EQ(800, rig.page.runRecord().accessCount);
+  EXPECT_EQ(800u, rig.page.result().access.samples.size());
   EXPECT_FALSE(rig.page.texts().cpuUsage.empty());
 }
 

@@ -54,7 +54,7 @@ TEST(BenchmarkPage, ReadErrorShowsTheBoxAndEndsTheRunWithTheSamplesSoFar) {
   EXPECT_NE(std::string::npos,
             testing::internal::GetCapturedStderr().find("读取错误！ \n测试中止。"));
 
-  EXPECT_EQ(57, rig.page.runRecord().rateCount);
+  EXPECT_EQ(57u, rig.page.result().transfer.samples.size());
   const BenchmarkTexts& t = rig.page.texts();
   EXPECT_FALSE(t.minimum.empty());
   EXPECT_FALSE(t.maximum.empty());
@@ -101,7 +101,7 @@ TEST(BenchmarkPage, DiskTooSmallIsRefusedBeforeTheRun) {
     EXPECT_TRUE(rig.GuardReleased());
     EXPECT_TRUE(rig.page.readButton()->isEnabled());
     EXPECT_TRUE(tiny.fake->transfers().empty());
-    EXPECT_EQ(0, rig.page.runRecord().rateCount);
+    EXPECT_TRUE(rig.page.result().transfer.samples.empty());
     const BenchmarkTexts& t = rig.page.texts();
     for (const std::string* text : {&t.minimum, &t.maximum, &t.average, &t.accessTime,
                                     &t.burstRate, &t.cpuUsage})
@@ -123,7 +123,7 @@ TEST(BenchmarkPage, RunShorterThanOneCpuPeriodReportsItsCpuShare) {
   EXPECT_FALSE(rig.page.LastRunFailed());
   for (const std::string* shown : {&t.minimum, &t.maximum, &t.average, &t.accessTime, &t.burstRate})
     EXPECT_FALSE(shown->empty());
-  EXPECT_EQ(800, rig.page.runRecord().accessCount);
+  EXPECT_EQ(800u, rig.page.result().access.samples.size());
 }
 
 // The program's exit during a run: the worker, even one waiting for its

@@ -82,7 +82,7 @@ class MainDialogTest : public testing::Test {
     const PlotArea plot = chart->plot();
     const int x = RatePoint(plot, chart->scaleMaxKBps(), index, 0).x;
     const QRect beyond(x, plot.top, plot.left + plot.width - x, plot.height);
-    const QRgb curve = ToQColor(page.runRecord().readColor).rgb();
+    const QRgb curve = ToQColor(chart->curveColor).rgb();
     return test::CountPixels(chart->grab().toImage(), curve, beyond) > 0;
   }
 

@@ -23,10 +23,7 @@ enum class Align { Left, Centre, Right };
 class SpeedGraphTest : public testing::Test {
  protected:
   void SetUp() override {
-    context_.mode = kModeRead;
-    context_.readColor = kReadColor;
-    context_.writeColor = Rgb(255, 128, 0);
-    chart_.SetContext(&context_);
+    chart_.curveColor = kReadColor;
     chart_.resize(kChartSize);
     chart_.Redraw();
   }
@@ -86,7 +83,6 @@ class SpeedGraphTest : public testing::Test {
     }
   }
 
-  BenchmarkContext context_;
   CSpeedGraph chart_;
 };
 
@@ -125,7 +121,6 @@ TEST_F(SpeedGraphTest, BeforeAnyRunTheScaleHolds20000KBps) {
 
 TEST_F(SpeedGraphTest, FirstSampleRescalesAndTheFirstSegmentJoinsSamples0And1) {
   // The page's order at a first sample of 58,000 KB/s: scale, redraw, point.
-  context_.rates[0] = 58000;
   chart_.dataMaxKBps = 58000;
   chart_.replay = true;
   chart_.Redraw();
@@ -137,10 +132,7 @@ TEST_F(SpeedGraphTest, FirstSampleRescalesAndTheFirstSegmentJoinsSamples0And1) {
   const QRgb read = ToQColor(kReadColor).rgb();
   EXPECT_EQ(0, CountPixels(picture, read)) << "no segment ends at sample 0";
 
-  context_.rateCount = 1;
-  context_.rates[1] = 30000;
   chart_.AddRatePoint(1, 30000);
-  context_.rateCount = 2;
   picture = Picture();
   const PlotArea plot = chart_.plot();
   const ChartPoint p0 = RatePoint(plot, 61440, 0, 58000);
@@ -153,10 +145,7 @@ TEST_F(SpeedGraphTest, FirstSampleRescalesAndTheFirstSegmentJoinsSamples0And1) {
   EXPECT_EQ(segment, CountPixels(picture, read, QRect(QPoint(p0.x, p0.y), QPoint(p1.x, p1.y))));
   EXPECT_TRUE(test::SaveScreenshot(picture, QStringLiteral("speed_graph_first_segment")));
 
-  // A full draw replays the samples handed to the chart, not those the
-  // worker has put in the record since.
-  context_.rateCount = 3;
-  context_.rates[2] = 1000;
+  // A full draw replays the samples handed to the chart.
   chart_.Redraw();
   EXPECT_EQ(picture, Picture());
   // Only when asked to.

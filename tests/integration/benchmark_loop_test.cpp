@@ -53,24 +53,28 @@ class BoundsRecorder : public DiskHandle {
   int64_t position_ = 0;
 };
 
-// Fills the record from the device as the disk enumeration would.
-bool UseDevice(BenchmarkContext& context, std::shared_ptr<DiskHandle> handle) {
+// Fills the request from the device as the disk enumeration would.
+bool UseDevice(BenchmarkRequest& request, std::shared_ptr<DiskHandle> handle) {
   DeviceProperties properties;
   if (!handle || !handle->QueryProperties(properties) || properties.logicalBlockSize == 0)
     return false;
-  context.disk.handle = std::move(handle);
-  context.disk.bytesPerSector = properties.logicalBlockSize;
-  context.disk.sectorCount = properties.sizeBytes / properties.logicalBlockSize;
-  context.testTime = 0.125;
-  context.blockSize = 128;
+  request.disk.handle = std::move(handle);
+  request.disk.bytesPerSector = properties.logicalBlockSize;
+  request.disk.sectorCount = properties.sizeBytes / properties.logicalBlockSize;
+  request.sampleSeconds = 0.125;
+  request.blockSize = 128;
   return true;
 }
 
-// Runs a worker on its own thread as the page does; its result.
-int RunPhase(int (*worker)(BenchmarkContext*), BenchmarkContext& context) {
-  int result = -1;
-  StartWorkerThread([&] { result = worker(&context); }).join();
-  return result;
+// Runs the benchmark on its own thread as the page does; its outcome.
+RunOutcome<BenchmarkResult> RunOnWorker(const BenchmarkRequest& request) {
+  RunOutcome<BenchmarkResult> outcome;
+  std::stop_source stop;
+  StartWorkerThread([&] {
+    BenchmarkFeed feed(stop.get_token(), nullptr);
+    outcome = RunBenchmark(request, feed);
+  }).join();
+  return outcome;
 }
 
 TEST(BenchmarkLoopTest, AllPhasesCompleteWithinTheDevice) {
@@ -78,26 +82,20 @@ TEST(BenchmarkLoopTest, AllPhasesCompleteWithinTheDevice) {
     SCOPED_TRACE(sectorSize);
     KVX_ATTACH_LOOP(loop, 64 * kMiB, sectorSize);
     auto recorder = std::make_shared<BoundsRecorder>(OpenBlockDevice(loop.device(), false));
-    BenchmarkContext context;
-    context.mode = kModeRead;
-    ASSERT_TRUE(UseDevice(context, recorder));
-    ASSERT_EQ(sectorSize, context.disk.bytesPerSector);
-    std::vector<int> endStates;
-    context.progress = [&](int, int) {
-      if (context.state != kStateRunning) endStates.push_back(context.state);
-    };
+    BenchmarkRequest request;
+    request.mode = kModeRead;
+    ASSERT_TRUE(UseDevice(request, recorder));
+    ASSERT_EQ(sectorSize, request.disk.bytesPerSector);
 
-    EXPECT_EQ(1, RunPhase(TransferRateWorker, context));
-    EXPECT_EQ(1, RunPhase(AccessTimeWorker, context));
-    EXPECT_EQ(1, RunPhase(BurstRateWorker, context));
-
-    EXPECT_EQ(std::vector<int>(3, kStateCompleted), endStates);
-    EXPECT_EQ(kRateSamples, context.rateCount);
-    EXPECT_GT(*std::min_element(context.rates.begin(), context.rates.end()), 0);
-    EXPECT_GT(AverageTransferRate(context), 0);
-    EXPECT_EQ(kAccessSamples, context.accessCount);
-    EXPECT_GT(AverageAccessTime(context), 0.0);
-    EXPECT_GT(context.burstRate, 0);
+    const RunOutcome<BenchmarkResult> outcome = RunOnWorker(request);
+    const BenchmarkResult& r = outcome.result;
+    EXPECT_EQ(RunEnd::kCompleted, outcome.end);
+    ASSERT_EQ(static_cast<size_t>(kRateSamples), r.transfer.samples.size());
+    for (const RateSample& s : r.transfer.samples) EXPECT_GT(s.bytesPerSecond, 0);
+    EXPECT_GT(r.transfer.averageBytesPerSecond, 0);
+    EXPECT_EQ(static_cast<size_t>(kAccessSamples), r.access.samples.size());
+    EXPECT_GT(r.access.averageMicroseconds, 0.0);
+    EXPECT_GT(r.burstBytesPerSecond, 0);
     EXPECT_GE(recorder->lowestOffset, 0);
     EXPECT_LE(recorder->furthestEnd, static_cast<int64_t>(64 * kMiB));
   }
@@ -110,13 +108,19 @@ TEST(BenchmarkLoopTest, WriteTestZeroesBehindSectorZero) {
     const std::vector<char> pattern(16 * kMiB, 0x5A);
     image.write(pattern.data(), static_cast<std::streamsize>(pattern.size()));
   }
-  BenchmarkContext context;
-  context.mode = kModeWrite;
-  ASSERT_TRUE(UseDevice(context, OpenBlockDevice(loop.device(), true)));
-  EXPECT_EQ(1, RunPhase(TransferRateWorker, context));
-  EXPECT_EQ(kStateCompleted, context.state.load());
-  EXPECT_GT(*std::min_element(context.rates.begin(), context.rates.end()), 0);
-  context.disk.handle.reset();
+  BenchmarkRequest request;
+  request.mode = kModeWrite;
+  ASSERT_TRUE(UseDevice(request, OpenBlockDevice(loop.device(), true)));
+  BenchmarkResult result;
+  RunError error;
+  RunEnd end = RunEnd::kFailed;
+  StartWorkerThread([&] {
+    BenchmarkFeed feed(std::stop_token(), nullptr);
+    end = MeasureTransferRate(request, feed, result, error);
+  }).join();
+  EXPECT_EQ(RunEnd::kCompleted, end);
+  for (const RateSample& s : result.transfer.samples) EXPECT_GT(s.bytesPerSecond, 0);
+  request.disk.handle.reset();
 
   std::ifstream image(loop.image(), std::ios::binary);
   const std::vector<char> content((std::istreambuf_iterator<char>(image)), {});

@@ -189,13 +189,19 @@ int EraseEnd(DriveRecord& drive) {
 
 // The state the write test's transfer-rate phase on drive ends in.
 int WriteBenchmarkEnd(DriveRecord& drive) {
-  BenchmarkContext context;
-  context.disk = drive;
-  context.mode = kModeWrite;
-  context.blockSize = 128;
-  context.testTime = 0.01;
-  StartWorkerThread([&] { TransferRateWorker(&context); }).join();
-  return context.state.load();
+  BenchmarkRequest request;
+  request.disk = drive;
+  request.mode = kModeWrite;
+  request.blockSize = 128;
+  request.sampleSeconds = 0.01;
+  BenchmarkResult result;
+  RunError error;
+  RunEnd end = RunEnd::kFailed;
+  StartWorkerThread([&] {
+    BenchmarkFeed feed(std::stop_token(), nullptr);
+    end = MeasureTransferRate(request, feed, result, error);
+  }).join();
+  return end == RunEnd::kWriteRefused ? kStateWriteRefused : kStateFailed;
 }
 
 // The writing handle looks at the disk once more before its first write:

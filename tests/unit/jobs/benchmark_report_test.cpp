@@ -80,5 +80,66 @@ TEST(BenchmarkTexts, Formats) {
   EXPECT_EQ("n/a", CpuUsageText(0, 0));
 }
 
+// A result whose 200 rates lie within whole KB/s: one at low, one at high,
+// the rest at mid.
+BenchmarkResult ResultOfRates(int32_t low, int32_t high, int32_t mid, size_t count) {
+  BenchmarkResult r;
+  r.model = "ST380011A";
+  for (size_t i = 0; i < count; ++i) {
+    const int32_t kbps = i == 0 ? low : i == 1 ? high : mid;
+    r.transfer.samples.push_back({i * 1000, i * 0.5, kbps * 1024.0 + 512});
+  }
+  return r;
+}
+
+// The report of a result holds what the page shows of it: minimum and
+// maximum once a sample exists, each other figure once its phase completed.
+TEST(BenchmarkTextReport, FromTheResult) {
+  // 42291 + 60006 + 198 × 51408 = 200 × 51405 + 81: the remainder is dropped.
+  BenchmarkResult completed = ResultOfRates(42291, 60006, 51408, 200);
+  completed.transfer.completed = true;
+  completed.access.completed = true;
+  completed.access.averageMicroseconds = 14750;
+  completed.burstCompleted = true;
+  completed.burstBytesPerSecond = 100762 * 1024.0;
+  completed.cpuReadings = 2;
+  completed.cpuPercent = 3.5;
+
+  BenchmarkResult stopped = ResultOfRates(20480, 30720, 25600, 57);
+  stopped.model = "";
+  stopped.mode = kModeWrite;
+
+  BenchmarkResult noCpuReading = completed;
+  noCpuReading.cpuReadings = 0;
+  noCpuReading.cpuPercent = 0;
+  noCpuReading.access.completed = false;
+  noCpuReading.burstCompleted = false;
+
+  const struct {
+    const char* what;
+    const BenchmarkResult& result;
+    BenchmarkTexts texts;
+  } cases[] = {
+      {"completed", completed,
+       {"41.3 MB/秒", "58.6 MB/秒", "50.2 MB/秒", "14.8 ms", "98.4 MB/秒", "3.5%"}},
+      {"stopped in the transfer rate", stopped, {"20.0 MB/秒", "30.0 MB/秒", "", "", "", ""}},
+      {"failed in the access time, no CPU reading", noCpuReading,
+       {"41.3 MB/秒", "58.6 MB/秒", "50.2 MB/秒", "", "", "n/a"}},
+      {"nothing measured", BenchmarkResult{}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const BenchmarkTexts t = BenchmarkTextsOf(c.result);
+    EXPECT_EQ(c.texts.minimum, t.minimum);
+    EXPECT_EQ(c.texts.maximum, t.maximum);
+    EXPECT_EQ(c.texts.average, t.average);
+    EXPECT_EQ(c.texts.accessTime, t.accessTime);
+    EXPECT_EQ(c.texts.burstRate, t.burstRate);
+    EXPECT_EQ(c.texts.cpuUsage, t.cpuUsage);
+    EXPECT_EQ(BenchmarkReport(c.result.model, c.result.mode, c.texts), TextReport(c.result));
+  }
+  EXPECT_EQ(kCompletedReadReport, TextReport(completed));
+}
+
 }  // namespace
 }  // namespace kvx

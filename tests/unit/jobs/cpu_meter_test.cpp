@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/temp_tree.h"
@@ -74,6 +76,24 @@ TEST_F(CpuMeterTest, FailuresAreMinusOne) {
   UseStat("one_cpu_a.stat");
   ASSERT_EQ(1, CpuMeterStart(proc_.root()));
   EXPECT_EQ(-1, CpuMeterSample()) << "no time has passed: no division by zero";
+}
+
+// The sampler reads every period on its own clock and once more at the
+// end; readings that fail are left out, not counted as shares.
+TEST(CpuSampler, ReadsEveryPeriodAndAtTheEnd) {
+  CpuSampler sampler(kDefaultProcRoot, std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  const CpuReadings readings = sampler.Finish();
+  EXPECT_GE(readings.count, 2) << "some of the three periods and the end";
+  EXPECT_LE(readings.count, 5);
+  EXPECT_GE(readings.sum, 0);
+  EXPECT_LE(readings.sum, 100 * readings.count);
+
+  CpuSampler unreadable("/nonexistent-kvx-proc", std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const CpuReadings none = unreadable.Finish();
+  EXPECT_EQ(0, none.count);
+  EXPECT_EQ(0, none.sum);
 }
 
 }  // namespace
