@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 
+#include "jobs/report_json.h"
+
 namespace kvx {
 
 namespace {
@@ -12,7 +14,9 @@ QJsonValue TestJson(const AamResult& result) {
   if (result.test.empty()) return QJsonValue();
   QJsonArray reads;
   for (const AccessSample& sample : result.test)
-    reads.append(QJsonObject{{"seek_span_permille", sample.seekSpan}, {"access_us", sample.accessUs}});
+    reads.append(QJsonObject{{"lba", JsonCount(sample.lba)},
+                             {"distance_sectors", JsonCount(sample.distanceSectors)},
+                             {"access_us", sample.microseconds}});
   return QJsonObject{{"average_access_us", AverageAccessUs(result.test)}, {"reads", reads}};
 }
 

@@ -40,7 +40,7 @@ AamView AamViewWithoutAam() {
   return view;
 }
 
-int AamTestPercent(int accessCount) { return accessCount * 100 / kAccessReads; }
+int AamTestPercent(int accessCount) { return accessCount * 100 / kAccessSamples; }
 
 std::vector<int> AamSweepLevels() {
   std::vector<int> levels;
@@ -50,8 +50,8 @@ std::vector<int> AamSweepLevels() {
 }
 
 int AamSweepPercent(int levelIndex, int accessCount) {
-  const int total = kSweepLevelCount * kAccessReads;
-  return (levelIndex * kAccessReads + accessCount) * 100 / total;
+  const int total = kSweepLevelCount * kAccessSamples;
+  return (levelIndex * kAccessSamples + accessCount) * 100 / total;
 }
 
 std::string AamSweepReport(const std::string& model, const std::vector<AamSweepPoint>& points,

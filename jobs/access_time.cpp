@@ -25,13 +25,13 @@ RunEnd EndOf(TransferFailure failure) {
   return RunEnd::kFailed;
 }
 
-int32_t SeekSpan(uint64_t from, uint64_t to, uint64_t capacity) {
-  const uint64_t span = to > from ? to - from : from - to;
-  if (capacity == 0) return 0;
-  return static_cast<int32_t>(static_cast<double>(span) / static_cast<double>(capacity) * 1000.0);
-}
-
 }  // namespace
+
+int32_t SeekSpanPermille(const AccessSample& sample, uint64_t capacity) {
+  if (capacity == 0) return 0;
+  return static_cast<int32_t>(static_cast<double>(sample.distanceSectors) /
+                              static_cast<double>(capacity) * 1000.0);
+}
 
 uint64_t AccessPosition(int r, uint64_t capacity) {
   const uint64_t draw = static_cast<uint64_t>(r);
@@ -51,15 +51,16 @@ RunEnd MeasureAccessTimes(const DriveRecord& disk, const std::stop_token& stop,
     error = {EINVAL, "sectors of " + std::to_string(disk.bytesPerSector) + " bytes"};
     return RunEnd::kFailed;
   }
+  samples.reserve(samples.size() + kAccessSamples);
   LcgGenerator generator;
-  std::vector<uint64_t> positions(kAccessReads);
+  std::vector<uint64_t> positions(kAccessSamples);
   for (uint64_t& position : positions) position = AccessPosition(generator.Next(), capacity);
 
   uint64_t goodSector = ReadSectorsAt(handle, 0, 1, sectorSize, sector.data()) ? 0 : kNoGoodSector;
   StopwatchStart();
   uint64_t previous = 0;
   for (const uint64_t position : positions) {
-    const int32_t seekSpan = SeekSpan(previous, position, capacity);
+    const uint64_t span = position > previous ? position - previous : previous - position;
     previous = position;
     // An empty disk has no sector to go to: that read moves nothing.
     int64_t moved = 0;
@@ -76,7 +77,7 @@ RunEnd MeasureAccessTimes(const DriveRecord& disk, const std::stop_token& stop,
     }
     goodSector = position;
     if (stop.stop_requested()) return RunEnd::kStopped;
-    samples.push_back({seekSpan, StopwatchElapsed() * kUsPerSecond});
+    samples.push_back({position, span, StopwatchElapsed() * kUsPerSecond});
     if (onSample) onSample();
     StopwatchStart();
   }
@@ -86,7 +87,7 @@ RunEnd MeasureAccessTimes(const DriveRecord& disk, const std::stop_token& stop,
 double AverageAccessUs(const std::vector<AccessSample>& samples) {
   if (samples.empty()) return 0;
   double sum = 0;
-  for (const AccessSample& sample : samples) sum += sample.accessUs;
+  for (const AccessSample& sample : samples) sum += sample.microseconds;
   return sum / static_cast<double>(samples.size());
 }
 

@@ -1,6 +1,7 @@
 // The access-time measurement: 800 one-sector reads at the positions the
 // tests' generator draws over the whole disk, each timed from the end of
-// the one before. The AAM test and sweep measure with it.
+// the one before. The benchmark's access phase, the AAM test and the AAM
+// sweep measure with it.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +14,17 @@
 
 namespace kvx {
 
-inline constexpr int kAccessReads = 800;
+inline constexpr int kAccessSamples = 800;
 
 struct AccessSample {
-  int32_t seekSpan = 0;  // the seek before the read, thousandths of the capacity
-  double accessUs = 0;   // microseconds
+  uint64_t lba = 0;
+  uint64_t distanceSectors = 0;  // from the sector read before
+  double microseconds = 0;
 };
+
+// The seek before the read in thousandths of the capacity, as the charts
+// place it.
+int32_t SeekSpanPermille(const AccessSample& sample, uint64_t capacity);
 
 // The sector a read goes to for generator output r (0 to 32767): r ÷ 32768
 // of the way into a disk of capacity sectors.

@@ -6,7 +6,6 @@
 
 #include "disk/disk_device.h"
 #include "disk/stopwatch.h"
-#include "jobs/lcg_generator.h"
 #include "jobs/surface_common.h"  // SectorBuffer, SupportedSectorSize
 
 namespace kvx {
@@ -16,8 +15,6 @@ namespace {
 constexpr int32_t kBurstReads = 3100;
 constexpr int32_t kBurstUntimedReads = 100;
 constexpr int32_t kBurstBytes = 32768;
-// The generator's outputs, 0 to 32767, each a share of the disk.
-constexpr uint64_t kAccessDraws = 32768;
 // The clock's resolution: a transfer timed shorter took at least this.
 constexpr double kShortestSeconds = 1e-9;
 
@@ -27,14 +24,6 @@ int32_t BurstUnit(uint32_t bytesPerSector) {
   if (bytesPerSector != 0 && bytesPerSector <= kBurstBytes && kBurstBytes % bytesPerSector == 0)
     return static_cast<int32_t>(bytesPerSector);
   return 512;
-}
-
-// The sector an access sample reads for generator output r: r ÷ 32768 of
-// the way into the disk, so 800 draws visit 800 places on any size.
-uint64_t AccessPosition(int r, uint64_t capacity) {
-  const uint64_t draw = static_cast<uint64_t>(r);
-  // r × capacity ÷ 32768, split so that the product stays within 64 bits.
-  return draw * (capacity / kAccessDraws) + draw * (capacity % kAccessDraws) / kAccessDraws;
 }
 
 double BytesPerSecond(int64_t bytes, double seconds) {
@@ -192,50 +181,12 @@ RunEnd MeasureTransferRate(const BenchmarkRequest& request, BenchmarkFeed& feed,
 
 RunEnd MeasureAccessTime(const BenchmarkRequest& request, BenchmarkFeed& feed,
                          BenchmarkResult& result, RunError& error) {
-  DiskHandle* disk = request.disk.handle.get();
-  const int32_t sectorSize = static_cast<int32_t>(request.disk.bytesPerSector);
-  const uint64_t capacity = request.disk.sectorCount;
   result.access = {};
-
-  StopwatchInit();
-  AlignedBuffer sector = SectorBuffer(request.disk.bytesPerSector, 1);
-  if (!sector.valid())
-    return Ended(feed, result, NoBuffer(request.disk.bytesPerSector, request.disk.bytesPerSector, error));
-  result.access.samples.reserve(kAccessSamples);
-
-  LcgGenerator generator;
-  std::array<uint64_t, kAccessSamples> positions;
-  for (uint64_t& position : positions) position = AccessPosition(generator.Next(), capacity);
-
-  uint64_t goodSector = ReadSectorsAt(disk, 0, 1, sectorSize, sector.data()) ? 0 : kNoGoodSector;
-  StopwatchStart();
-
-  uint64_t previous = 0;
-  for (int k = 0; k < kAccessSamples; ++k) {
-    const uint64_t position = positions[k];
-    const uint64_t span = position > previous ? position - previous : previous - position;
-    previous = position;
-
-    // An empty disk has no sector to go to.
-    const int32_t count = position < capacity ? 1 : 0;
-    const int64_t moved = ReadAt(disk, position, count, sectorSize, sector.data());
-    if (moved <= 0) {
-      // Only another sector that read fine tells a lost disk from a bad sector.
-      const uint64_t other = goodSector == position ? kNoGoodSector : goodSector;
-      return Ended(feed, result,
-                   FailedEnd(disk, moved, sectorSize, other, "read", position, error));
-    }
-    goodSector = position;
-    if (feed.StopRequested()) return Ended(feed, result, RunEnd::kStopped);
-    result.access.samples.push_back({position, span, StopwatchElapsed() * 1e6});
-    feed.Offer(result);
-    StopwatchStart();
-  }
-
+  const RunEnd end = MeasureAccessTimes(request.disk, feed.token(), result.access.samples,
+                                        [&] { feed.Offer(result); }, error);
+  if (end != RunEnd::kCompleted) return Ended(feed, result, end);
   if (feed.StopRequested()) return Ended(feed, result, RunEnd::kStopped);
-  double sum = 0;
-  for (const AccessSample& s : result.access.samples) sum += s.microseconds;
-  result.access.averageMicroseconds = sum / kAccessSamples;
+  result.access.averageMicroseconds = AverageAccessUs(result.access.samples);
   result.access.completed = true;
   return Ended(feed, result, RunEnd::kCompleted);
 }
@@ -291,63 +242,6 @@ RunOutcome<BenchmarkResult> RunBenchmark(const BenchmarkRequest& request, Benchm
   if (outcome.end == RunEnd::kCompleted)
     outcome.end = MeasureBurstRate(request, feed, result, outcome.error);
   return outcome;
-}
-
-namespace {
-
-int StateOf(RunEnd end) {
-  switch (end) {
-    case RunEnd::kCompleted: return kStateCompleted;
-    case RunEnd::kStopped: return kStateStopRequested;
-    case RunEnd::kDiskGone: return kStateDiskGone;
-    case RunEnd::kWriteRefused: return kStateWriteRefused;
-    case RunEnd::kFailed: break;
-  }
-  return kStateFailed;
-}
-
-}  // namespace
-
-int AccessTimeWorker(BenchmarkContext* context) {
-  BenchmarkRequest request;
-  request.disk = context->disk;
-  const double capacity = static_cast<double>(request.disk.sectorCount);
-  context->state = kStateRunning;
-  context->accessCount = 0;
-  // The record's stop reaches the phase from the report that the page
-  // handled when it asked for it.
-  std::stop_source stop;
-  BenchmarkFeed feed(
-      stop.get_token(),
-      [context, capacity, &stop](BenchmarkResult snapshot) {
-        const auto& samples = snapshot.access.samples;
-        const int k = static_cast<int>(samples.size()) - 1;
-        if (context->state.load() == kStateStopRequested) stop.request_stop();
-        if (stop.stop_requested() || k < context->accessCount) return;
-        context->seekSpan[k] =
-            capacity == 0 ? 0
-                          : static_cast<int32_t>(
-                                static_cast<double>(samples[k].distanceSectors) / capacity * 1000.0);
-        context->accessMs[k] = samples[k].microseconds / 1000.0;
-        if (context->progress) context->progress(kAccessTimePhase, 0);
-        context->accessCount = k + 1;
-        if (context->state.load() == kStateStopRequested) stop.request_stop();
-      },
-      std::chrono::steady_clock::duration::zero());
-  BenchmarkResult result;
-  RunError error;
-  const RunEnd end = MeasureAccessTime(request, feed, result, error);
-  // A stop that arrived after the last sample is kept.
-  int expected = kStateRunning;
-  const bool ended = context->state.compare_exchange_strong(expected, StateOf(end));
-  if (context->progress) context->progress(kAccessTimePhase, 0);
-  return ended && end == RunEnd::kCompleted ? 1 : 0;
-}
-
-double AverageAccessTime(const BenchmarkContext& context) {
-  double sum = 0;
-  for (int k = 0; k < context.accessCount; ++k) sum += context.accessMs[k];
-  return sum * 0.00125;
 }
 
 }  // namespace kvx

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "disk/drive_record.h"
-#include "jobs/benchmark_context.h"
 #include "jobs/benchmark_refusal.h"
 #include "jobs/benchmark_result.h"
 #include "jobs/cpu_meter.h"
@@ -44,13 +43,5 @@ RunEnd MeasureBurstRate(const BenchmarkRequest& request, BenchmarkFeed& feed,
 // The three phases in order, each after the last one completed; the CPU
 // usage is sampled while the transfer rate is measured.
 RunOutcome<BenchmarkResult> RunBenchmark(const BenchmarkRequest& request, BenchmarkFeed& feed);
-
-// The AAM page's access-time run over its shared record: the samples in
-// the record, each reported to context->progress with `state` running,
-// then the end with `state` set (kStateCompleted, a stop kept, or the
-// failed state); 1 when it completed, else 0.
-int AccessTimeWorker(BenchmarkContext* context);
-// Mean of the record's 800 access times in milliseconds.
-double AverageAccessTime(const BenchmarkContext& context);
 
 }  // namespace kvx

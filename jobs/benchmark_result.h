@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "jobs/access_time.h"  // AccessSample, kAccessSamples
+
 namespace kvx {
 
 constexpr int kRateSamples = 200;
-constexpr int kAccessSamples = 800;
 
 // Transfer modes.
 constexpr int kModeRead = 1;
@@ -20,12 +21,6 @@ struct RateSample {
   uint64_t lba = 0;           // the sample's first timed sector
   double percent = 0;         // lba's place on the disk, 0 to 100
   double bytesPerSecond = 0;  // the bytes it moved over its time
-};
-
-struct AccessSample {
-  uint64_t lba = 0;
-  uint64_t distanceSectors = 0;  // from the sector read before
-  double microseconds = 0;
 };
 
 struct BenchmarkResult {

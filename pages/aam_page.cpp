@@ -235,7 +235,8 @@ void CTools::OnSnapshot(const AamSnapshot& snapshot) {
   }
   for (; drawnReads_ < snapshot.samples.size(); ++drawnReads_) {
     const AccessSample& sample = snapshot.samples[drawnReads_];
-    chart_->AddAccessPoint(sample.seekSpan, sample.accessUs / kUsPerMs);
+    chart_->AddAccessPoint(SeekSpanPermille(sample, disk_ ? disk_->sectorCount : 0),
+                           sample.microseconds / kUsPerMs);
   }
   // The bar stands at the last read measured, counted from 0.
   const int read = static_cast<int>(snapshot.samples.size()) - 1;

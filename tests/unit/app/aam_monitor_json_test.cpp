@@ -61,7 +61,7 @@ TEST(AamJson, WhatEachRunLeaves) {
   full.recommendedLevel = 128;
   full.levelSet = 200;
   full.levelTaken = true;
-  full.test = {{250, 1000.25}, {0, 3000.5}};
+  full.test = {{5000000000, 5000000000, 1000.25}, {7, 4999999993, 3000.5}};
   full.sweep = {{128, 17250.125}, {136, 9000.0}};
   full.originalLevel = 200;
   full.restoreTaken = true;
@@ -74,7 +74,8 @@ TEST(AamJson, WhatEachRunLeaves) {
   EXPECT_DOUBLE_EQ(2000.375, json["test"]["average_access_us"].toDouble());
   const QJsonArray reads = json["test"]["reads"].toArray();
   ASSERT_EQ(2, reads.size());
-  EXPECT_EQ(250, reads[0]["seek_span_permille"].toInt());
+  EXPECT_EQ(5000000000, reads[0]["lba"].toInteger());
+  EXPECT_EQ(4999999993, reads[1]["distance_sectors"].toInteger());
   EXPECT_DOUBLE_EQ(3000.5, reads[1]["access_us"].toDouble());
   const QJsonObject sweep = json["sweep"].toObject();
   EXPECT_DOUBLE_EQ(17250.125, sweep["levels"][0]["average_access_us"].toDouble());

@@ -50,7 +50,7 @@ TEST(AamReport, ViewAndStateLinesOfEachState) {
   set.levelTaken = true;
   AamResult refused = Drive(true, false, true);
   refused.levelSet = 144;
-  refused.test = {{10, 12000.0}, {20, 14000.0}};
+  refused.test = {{10, 10, 12000.0}, {20, 10, 14000.0}};
   const Case cases[] = {
       {"not supported", Drive(false, false, false), "n/a", "n/a", false,
        "AAM: not supported\r\nCurrent level: n/a\r\nRecommended level: n/a\r\n"},

@@ -610,41 +610,39 @@ TEST_F(BenchmarkEngineTest, RunBenchmarkGoesThroughThePhasesUntilOneFails) {
   EXPECT_EQ("read at LBA " + std::to_string(failing), failed.error.context);
 }
 
-// The AAM page's access-time run over its record: every sample reported
-// with the record's count at it, the end with its state.
-TEST(AccessTimeWorker, ReportsEverySampleAndEndsInTheRecordsState) {
+// The one access-time loop (the benchmark's phase, the AAM test and
+// sweep): 800 samples with their distances, the chart's permille of the
+// seek, and a stop seen after the sample in which it was asked for.
+TEST(MeasureAccessTimes, SamplesDistancesAndStop) {
   ScopedFakeClock clock;
   auto disk = std::make_shared<FakeDisk>(64, 512);
   disk->SetSparseSize(312581808);
   disk->onTransfer = [&](const FakeDisk::Transfer&) { clock.AdvanceNanoseconds(4000000); };
-  BenchmarkContext context;
-  context.disk.handle = disk;
-  context.disk.sectorCount = 312581808;
-  context.disk.bytesPerSector = 512;
-  std::vector<int> counts;
-  context.progress = [&](int code, int) {
-    EXPECT_EQ(kAccessTimePhase, code);
-    counts.push_back(context.state == kStateRunning ? context.accessCount : -context.state);
-  };
-  ASSERT_EQ(1, AccessTimeWorker(&context));
-  ASSERT_EQ(801u, counts.size());
-  for (int k = 0; k < kAccessSamples; ++k) ASSERT_EQ(k, counts[k]);
-  EXPECT_EQ(-kStateCompleted, counts.back());
-  EXPECT_EQ(kAccessSamples, context.accessCount);
-  EXPECT_EQ(562, context.seekSpan[1]);
-  EXPECT_DOUBLE_EQ(4.0, context.accessMs[0]);
-  EXPECT_DOUBLE_EQ(4.0, AverageAccessTime(context));
+  DriveRecord record;
+  record.handle = disk;
+  record.sectorCount = 312581808;
+  record.bytesPerSector = 512;
+  std::vector<AccessSample> samples;
+  RunError error;
+  int calls = 0;
+  ASSERT_EQ(RunEnd::kCompleted,
+            MeasureAccessTimes(record, {}, samples, [&] { ++calls; }, error));
+  ASSERT_EQ(static_cast<size_t>(kAccessSamples), samples.size());
+  EXPECT_EQ(kAccessSamples, calls);
+  EXPECT_EQ(samples[0].lba, samples[0].distanceSectors) << "the first seek starts at sector 0";
+  EXPECT_EQ(samples[1].lba > samples[0].lba ? samples[1].lba - samples[0].lba
+                                            : samples[0].lba - samples[1].lba,
+            samples[1].distanceSectors);
+  EXPECT_EQ(562, SeekSpanPermille(samples[1], record.sectorCount));
+  EXPECT_DOUBLE_EQ(4000.0, samples[0].microseconds);
+  EXPECT_DOUBLE_EQ(4000.0, AverageAccessUs(samples));
 
-  // A stop asked for while a sample is reported: no sample after it.
-  counts.clear();
-  context.progress = [&](int, int) {
-    counts.push_back(context.accessCount);
-    if (context.accessCount == 9) context.state = kStateStopRequested;
-  };
-  EXPECT_EQ(0, AccessTimeWorker(&context));
-  EXPECT_EQ(kStateStopRequested, context.state.load());
-  EXPECT_EQ(10, context.accessCount);
-  EXPECT_EQ(11u, counts.size()) << "ten samples and the end";
+  std::stop_source stop;
+  samples.clear();
+  EXPECT_EQ(RunEnd::kStopped, MeasureAccessTimes(record, stop.get_token(), samples, [&] {
+              if (samples.size() == 10) stop.request_stop();
+            }, error));
+  EXPECT_EQ(10u, samples.size());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "text/gbk_text.h"
-#include "jobs/benchmark_context.h"
+#include "jobs/benchmark_result.h"
 #include "tests/fakes/scoped_locale.h"
 
 namespace kvx {
