@@ -7,6 +7,10 @@ namespace {
 constexpr Command kCommands[] = {
     {"list", "list [--device PATH]... [--json]", "the disks of the machine and their volumes",
      RunList},
+    {"erase",
+     "erase (--device PATH | --disk N) --method zero|random|dod|gutmann [--from-pass N] [--verify] "
+     "--yes-erase NAME [--json]",
+     "overwrites every sector of a disk with nothing on it", RunErase},
 };
 
 }  // namespace

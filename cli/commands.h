@@ -17,5 +17,6 @@ std::span<const Command> Commands();
 
 // The subcommands, each in its own file (cmd_NAME.cpp).
 int RunList(int argc, char** argv);
+int RunErase(int argc, char** argv);
 
 }  // namespace kvx::cli
