@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -52,21 +53,22 @@ bool MakeLoop(ScratchLoop& loop, const std::string& parent, int sizeMiB) {
 // to the end of the pass, negative when it did not finish without an error.
 double TimeErase(const kvx::DriveRecord& record) {
   const Clock::time_point start = Clock::now();
-  kvx::DriveRecord disk = record;
-  disk.handle = kvx::OpenBlockDevice(record.devicePath, true);
-  if (!disk.handle) return -1;
-  kvx::EraseJob job;
-  job.drive = &disk;
-  job.method = kvx::kEraseZeroFill;
-  job.lastPass = kvx::ErasePasses(job.method);
-  job.blockCount = kvx::BlockPartition(disk.sectorCount).blockCount;
-  int blocks = 0;
-  job.progress = [&](int, int) { blocks += job.state == kvx::kEraseWriting; };
-  int result = 0;
-  kvx::StartWorkerThread([&] { result = kvx::EraseWorker(&job); }).join();
-  disk.handle.reset();
+  kvx::EraseRequest request;
+  request.drive = record;
+  request.drive.handle = kvx::OpenBlockDevice(record.devicePath, true);
+  if (!request.drive.handle) return -1;
+  request.method = kvx::kEraseZeroFill;
+  kvx::RunOutcome<kvx::EraseResult> outcome;
+  kvx::StartWorkerThread([&] {
+    std::stop_source stop;
+    kvx::RunFeed<kvx::EraseResult> feed(stop.get_token(), {});
+    outcome = kvx::RunErase(request, feed);
+  }).join();
+  request.drive.handle.reset();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return result == 1 && job.errorCount == 0 && blocks == job.blockCount ? seconds : -1;
+  const int32_t blocks = kvx::BlockPartition(record.sectorCount).blockCount;
+  return outcome.end == kvx::RunEnd::kCompleted && outcome.result.blocksDone == blocks ? seconds
+                                                                                        : -1;
 }
 
 int Usage() {

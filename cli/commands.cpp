@@ -22,6 +22,10 @@ constexpr Command kCommands[] = {
      "write and read rates of a test file on a mounted volume", RunFileBench},
     {"bench", "bench (--device PATH | --disk N) [--block-size SECTORS] [--json]",
      "transfer rate, access time, burst rate and CPU usage of a disk", RunBench},
+    {"erase",
+     "erase (--device PATH | --disk N) --method zero|random|dod|gutmann [--from-pass N] [--verify] "
+     "--yes-erase NAME [--json]",
+     "overwrites every sector of a disk with nothing on it", RunErase},
 };
 
 }  // namespace

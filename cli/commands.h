@@ -25,5 +25,6 @@ int RunAam(int argc, char** argv);
 int RunUsage(int argc, char** argv);
 int RunFileBench(int argc, char** argv);
 int RunBench(int argc, char** argv);
+int RunErase(int argc, char** argv);
 
 }  // namespace kvx::cli

@@ -1,54 +1,27 @@
 #include "jobs/erase_engine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <span>
+#include <string>
 
 #include "disk/disk_device.h"
 #include "disk/stopwatch.h"
 #include "disk/transfer_failure.h"
+#include "jobs/block_map_layout.h"
 #include "jobs/block_partition.h"
-#include "jobs/erase_pattern.h"
 #include "jobs/lcg_generator.h"
 
 namespace kvx {
 
 namespace {
 
-void Send(EraseJob* job, int code, int detail) {
-  if (job->progress) job->progress(code, detail);
-}
+using Clock = std::chrono::steady_clock;
 
-// Moves the run to state; a stop the page asked for meanwhile stands and
-// is answered instead. Whether the run goes on.
-bool Enter(EraseJob* job, int state) {
-  int current = job->state.load();
-  do {
-    if (current == kEraseStopped) {
-      Send(job, 0, 0);
-      return false;
-    }
-  } while (!job->state.compare_exchange_weak(current, state));
-  return true;
+double SecondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
 }
-
-// Enter, then the report of that state. Whether the run goes on.
-bool Report(EraseJob* job, int state, int code) {
-  if (!Enter(job, state)) return false;
-  Send(job, code, 0);
-  return true;
-}
-
-// What the worker works on, taken from the job once, and what it learns
-// of the disk on the way.
-struct EraseDisk {
-  DiskHandle* handle = nullptr;
-  int32_t sectorSize = 0;
-  size_t chunkBytes = 0;
-  BlockLayout layout;
-  uint64_t goodSector = kNoGoodSector;  // start of the last chunk moved whole
-  TransferFailure failure = TransferFailure::kSectors;  // of the last failed call
-};
 
 // What one transfer did: moved every byte, fewer (a write that left the
 // rest unwritten, a read-back that differs), or the call failed.
@@ -61,16 +34,81 @@ Moved Outcome(int64_t moved, int32_t count, int32_t sectorSize) {
 
 enum class BlockOutcome { kDone, kFailed, kStopped, kDiskLost };
 
-// A failed call on the disk: a failed block, or a disk gone or in use.
-BlockOutcome FailedCall(EraseDisk& disk) {
-  disk.failure = ClassifyFailure(disk.handle, disk.sectorSize, disk.goodSector);
-  return disk.failure == TransferFailure::kSectors ? BlockOutcome::kFailed : BlockOutcome::kDiskLost;
+class Eraser {
+ public:
+  Eraser(const EraseRequest& request, RunFeed<EraseResult>& feed)
+      : request_(request), feed_(feed), handle_(request.drive.handle.get()) {
+    const DriveRecord& drive = request.drive;
+    sectorSize_ = static_cast<int32_t>(drive.bytesPerSector);
+    layout_ = BlockPartition(drive.sectorCount);
+    EraseResult& r = outcome_.result;
+    r.model = drive.model;
+    r.sectorCount = drive.sectorCount;
+    r.bytesPerSector = drive.bytesPerSector;
+    r.method = request.method;
+    r.firstPass = request.firstPass;
+    r.lastPass = ErasePasses(request.method);
+    r.verify.asked = request.verify;
+    r.started = std::chrono::system_clock::now();
+    runStart_ = Clock::now();
+  }
+
+  RunOutcome<EraseResult> Run();
+
+ private:
+  bool Runnable() const {
+    return handle_ && SupportedSectorSize(request_.drive.bytesPerSector) &&
+           layout_.blockCount > 0 && request_.firstPass >= 1 &&
+           request_.firstPass <= ErasePasses(request_.method);
+  }
+  EraseResult& result() { return outcome_.result; }
+  void StartStep();
+  BlockOutcome FailedCall();
+  template <typename Transfer>
+  BlockOutcome RunBlock(int32_t i, Transfer transfer);
+  template <typename Transfer>
+  bool RunBlocks(int32_t& failures, Transfer transfer);
+  bool WritePass(int32_t pass, const uint8_t* pattern);
+  bool VerifyPass(const uint8_t* pattern, uint8_t* readBuffer);
+  void NoteMismatch(uint64_t sector, const uint8_t* read, const uint8_t* pattern, int32_t count);
+  void NoteWriteFailure(int errnum, const std::string& context);
+  // Ends the run so; false, for the callers that stop there.
+  bool End(RunEnd end, RunError error = {});
+
+  const EraseRequest& request_;
+  RunFeed<EraseResult>& feed_;
+  DiskHandle* handle_;
+  int32_t sectorSize_ = 0;
+  BlockLayout layout_;
+  uint64_t goodSector_ = kNoGoodSector;  // start of the last chunk moved whole
+  TransferFailure failure_ = TransferFailure::kSectors;  // of the last failed call
+  RunOutcome<EraseResult> outcome_;
+  std::optional<RunError> firstWriteFailure_;
+  Clock::time_point runStart_;
+};
+
+bool Eraser::End(RunEnd end, RunError error) {
+  EraseResult& r = result();
+  r.end = end;
+  r.ended = std::chrono::system_clock::now();
+  r.seconds = SecondsBetween(runStart_, Clock::now());
+  outcome_.end = end;
+  outcome_.error = std::move(error);
+  return false;
 }
 
-// Ends the run on a disk gone or in use, unless a stop came first. False.
-bool EndOnLostDisk(EraseJob* job, const EraseDisk& disk) {
-  if (Enter(job, FinalStateOf(disk.failure))) Send(job, 0, 0);
-  return false;
+// A pass or the read-back begins: every block pending again.
+void Eraser::StartStep() {
+  EraseResult& r = result();
+  r.position = 0;
+  r.blocks.assign(static_cast<size_t>(layout_.blockCount), static_cast<int8_t>(kBlockPending));
+  StopwatchInit();
+}
+
+// A failed call on the disk: a failed block, or a disk gone or in use.
+BlockOutcome Eraser::FailedCall() {
+  failure_ = ClassifyFailure(handle_, sectorSize_, goodSector_);
+  return failure_ == TransferFailure::kSectors ? BlockOutcome::kFailed : BlockOutcome::kDiskLost;
 }
 
 // Runs block i through transfer(count) in chunks of kChunkSectors, the
@@ -79,130 +117,197 @@ bool EndOnLostDisk(EraseJob* job, const EraseDisk& disk) {
 // transfer before the current one moved all it was asked to, so the file
 // pointer stands at the chunk.
 template <typename Transfer>
-BlockOutcome RunBlock(EraseJob* job, EraseDisk& disk, int32_t i, Transfer transfer) {
-  const uint64_t start = BlockStart(disk.layout, i);
-  const uint64_t end = start + BlockLength(disk.layout, i);
-  job->position = start;
+BlockOutcome Eraser::RunBlock(int32_t i, Transfer transfer) {
+  EraseResult& r = result();
+  const uint64_t start = BlockStart(layout_, i);
+  const uint64_t end = start + BlockLength(layout_, i);
+  r.position = start;
   StopwatchStart();
-  if (!SeekSector(disk.handle, start, disk.sectorSize)) {
-    job->speedKBps = 0;
-    return FailedCall(disk);
+  if (!SeekSector(handle_, start, sectorSize_)) {
+    r.blockBytesPerSecond = 0;
+    return FailedCall();
   }
   Moved moved = Moved::kWhole;
-  while (job->position < end) {
-    const auto count = static_cast<int32_t>(std::min<uint64_t>(end - job->position, kChunkSectors));
+  while (r.position < end) {
+    const auto count = static_cast<int32_t>(std::min<uint64_t>(end - r.position, kChunkSectors));
     moved = transfer(count);
-    if (job->state.load() == kEraseStopped) return BlockOutcome::kStopped;
+    if (feed_.StopRequested()) return BlockOutcome::kStopped;
     if (moved != Moved::kWhole) break;
-    disk.goodSector = job->position;
-    job->position += static_cast<uint64_t>(count);
+    goodSector_ = r.position;
+    r.position += static_cast<uint64_t>(count);
   }
-  job->speedKBps = RateKBps((job->position - start) * static_cast<uint64_t>(disk.sectorSize),
-                             StopwatchElapsed());
-  if (moved == Moved::kFailed) return FailedCall(disk);
+  const double bytes = static_cast<double>((r.position - start) * static_cast<uint64_t>(sectorSize_));
+  // A rate as the KB/s of the page, clamped the same way.
+  r.blockBytesPerSecond = RateKBps(bytes, StopwatchElapsed()) * 1024.0;
+  if (moved == Moved::kFailed) return FailedCall();
   return moved == Moved::kWhole ? BlockOutcome::kDone : BlockOutcome::kFailed;
 }
 
-// Every block through transfer in state, each reported with 1 when it
-// failed; failures are counted in *failures. A disk gone or in use ends
-// the run instead. Whether the run goes on.
+// Every block through transfer, each marked damaged when it failed and
+// counted in failures. A disk gone or in use ends the run instead.
+// Whether the run goes on.
 template <typename Transfer>
-bool RunBlocks(EraseJob* job, EraseDisk& disk, int state, int32_t* failures, Transfer transfer) {
-  if (!Enter(job, state)) return false;
-  for (int32_t i = 0; i < disk.layout.blockCount; ++i) {
-    const BlockOutcome outcome = RunBlock(job, disk, i, transfer);
-    if (outcome == BlockOutcome::kStopped) {
-      Send(job, 0, 0);
-      return false;
+bool Eraser::RunBlocks(int32_t& failures, Transfer transfer) {
+  EraseResult& r = result();
+  for (int32_t i = 0; i < layout_.blockCount; ++i) {
+    const BlockOutcome outcome = RunBlock(i, transfer);
+    if (outcome == BlockOutcome::kStopped) return End(RunEnd::kStopped);
+    if (outcome == BlockOutcome::kDiskLost) {
+      return End(failure_ == TransferFailure::kDiskGone ? RunEnd::kDiskGone
+                                                        : RunEnd::kWriteRefused,
+                 {handle_->LastError(), "at LBA " + std::to_string(r.position)});
     }
-    if (outcome == BlockOutcome::kDiskLost) return EndOnLostDisk(job, disk);
-    if (outcome == BlockOutcome::kFailed) ++*failures;
-    Send(job, i, outcome == BlockOutcome::kFailed ? 1 : 0);
+    if (outcome == BlockOutcome::kFailed) ++failures;
+    r.blocks[static_cast<size_t>(i)] =
+        static_cast<int8_t>(outcome == BlockOutcome::kFailed ? kBlockDamaged : kBlockGood);
+    ++r.blocksDone;
+    r.seconds = SecondsBetween(runStart_, Clock::now());
+    feed_.Offer(r);
   }
   return true;
 }
 
-// One pass from the pattern buffer, flushed before it is reported done.
-// Whether the run goes on.
-bool WritePass(EraseJob* job, EraseDisk& disk, int32_t pass, const uint8_t* pattern) {
-  job->currentPass = pass;
-  job->position = 0;
-  StopwatchInit();
-  if (!Report(job, kErasePassStarting, pass)) return false;
+void Eraser::NoteWriteFailure(int errnum, const std::string& context) {
+  if (!firstWriteFailure_) firstWriteFailure_ = RunError{errnum, context};
+}
+
+// One pass from the pattern buffer, flushed before it is done. Whether
+// the run goes on.
+bool Eraser::WritePass(int32_t pass, const uint8_t* pattern) {
+  if (feed_.StopRequested()) return End(RunEnd::kStopped);
+  EraseResult& r = result();
+  ErasePassResult& p = r.passes.emplace_back();
+  p.number = pass;
+  p.pattern = ErasePatternOf(request_.method, pass);
+  p.started = std::chrono::system_clock::now();
+  const Clock::time_point passStart = Clock::now();
+  StartStep();
+  feed_.Publish(r);
+  if (feed_.StopRequested()) return End(RunEnd::kStopped);
+  const int32_t sectorSize = sectorSize_;
   auto write = [&](int32_t count) {
-    return Outcome(WriteSectorsMoved(disk.handle, count, disk.sectorSize, pattern), count,
-                   disk.sectorSize);
+    const int64_t moved = WriteSectorsMoved(handle_, count, sectorSize, pattern);
+    const Moved outcome = Outcome(moved, count, sectorSize);
+    if (outcome == Moved::kWhole) {
+      r.passes.back().bytes += static_cast<uint64_t>(moved);
+    } else {
+      NoteWriteFailure(outcome == Moved::kFailed ? handle_->LastError() : EIO,
+                       "write at LBA " + std::to_string(r.position));
+    }
+    return outcome;
   };
-  if (!RunBlocks(job, disk, kEraseWriting, &job->errorCount, write)) return false;
+  int32_t errors = 0;
+  const bool goesOn = RunBlocks(errors, write);
+  r.passes.back().errors = errors;
+  if (!goesOn) return false;
   // Data the device may still lose from a cache are not erased: a failed
   // flush is an error of this pass.
-  if (!disk.handle->Flush()) {
-    if (FailedCall(disk) == BlockOutcome::kDiskLost) return EndOnLostDisk(job, disk);
-    ++job->errorCount;
+  if (!handle_->Flush()) {
+    if (FailedCall() == BlockOutcome::kDiskLost) {
+      return End(failure_ == TransferFailure::kDiskGone ? RunEnd::kDiskGone : RunEnd::kWriteRefused,
+                 {handle_->LastError(), "flush after pass " + std::to_string(pass)});
+    }
+    ++r.passes.back().errors;
+    NoteWriteFailure(handle_->LastError(), "flush after pass " + std::to_string(pass));
   }
-  return Report(job, kErasePassFinished, 0);
+  ErasePassResult& done = r.passes.back();
+  done.seconds = SecondsBetween(passStart, Clock::now());
+  done.ended = std::chrono::system_clock::now();
+  done.done = true;
+  feed_.Publish(r);
+  return true;
+}
+
+// The first sector of count that differs from the pattern.
+void Eraser::NoteMismatch(uint64_t sector, const uint8_t* read, const uint8_t* pattern,
+                          int32_t count) {
+  std::vector<uint64_t>& kept = result().verify.firstMismatches;
+  if (kept.size() >= kMismatchesKept) return;
+  const auto size = static_cast<size_t>(sectorSize_);
+  for (int32_t s = 0; s < count; ++s) {
+    if (!read || std::memcmp(read + s * size, pattern + s * size, size) != 0) {
+      kept.push_back(sector + static_cast<uint64_t>(s));
+      return;
+    }
+  }
 }
 
 // Reads every block back and compares it with the last pass's pattern; a
 // block that differs or cannot be read is counted. Whether the run goes on.
-bool VerifyPass(EraseJob* job, EraseDisk& disk, const uint8_t* pattern, uint8_t* readBuffer) {
-  job->position = 0;
-  StopwatchInit();
-  if (!Report(job, kEraseVerifyStarting, 0)) return false;
+bool Eraser::VerifyPass(const uint8_t* pattern, uint8_t* readBuffer) {
+  if (feed_.StopRequested()) return End(RunEnd::kStopped);
+  EraseResult& r = result();
+  r.verify.started = true;
+  r.verify.startedAt = std::chrono::system_clock::now();
+  StartStep();
+  feed_.Publish(r);
+  if (feed_.StopRequested()) return End(RunEnd::kStopped);
+  const int32_t sectorSize = sectorSize_;
   auto readBack = [&](int32_t count) {
     const Moved moved =
-        Outcome(ReadSectorsMoved(disk.handle, count, disk.sectorSize, readBuffer), count,
-                disk.sectorSize);
-    if (moved != Moved::kWhole) return moved;
-    const bool same =
-        std::memcmp(readBuffer, pattern, static_cast<size_t>(count) * disk.sectorSize) == 0;
-    return same ? Moved::kWhole : Moved::kPart;
+        Outcome(ReadSectorsMoved(handle_, count, sectorSize, readBuffer), count, sectorSize);
+    if (moved != Moved::kWhole) {
+      NoteMismatch(r.position, nullptr, pattern, count);
+      return moved;
+    }
+    const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(sectorSize);
+    if (std::memcmp(readBuffer, pattern, bytes) != 0) {
+      NoteMismatch(r.position, readBuffer, pattern, count);
+      return Moved::kPart;
+    }
+    r.verify.bytes += bytes;
+    return Moved::kWhole;
   };
-  return RunBlocks(job, disk, kEraseVerifying, &job->verifyErrorCount, readBack);
+  if (!RunBlocks(r.verify.errors, readBack)) return false;
+  r.verify.done = true;
+  return true;
 }
 
-// Whether the job names a run the worker can do.
-bool Runnable(const EraseJob& job, const EraseDisk& disk) {
-  return disk.handle && disk.sectorSize > 0 && disk.layout.blockCount > 0 && job.firstPass >= 1 &&
-         job.firstPass <= job.lastPass && job.lastPass <= ErasePasses(job.method);
-}
-
-}  // namespace
-
-int EraseWorker(EraseJob* job) {
-  EraseDisk disk;
-  if (const DriveRecord* drive = job->drive) {
-    disk.handle = drive->handle.get();
-    disk.sectorSize = static_cast<int32_t>(drive->bytesPerSector);
-    disk.chunkBytes = static_cast<size_t>(kChunkSectors) * drive->bytesPerSector;
-    disk.layout = BlockPartition(drive->sectorCount);
-  }
+RunOutcome<EraseResult> Eraser::Run() {
   AlignedBuffer pattern;
   AlignedBuffer readBuffer;
-  if (Runnable(*job, disk)) {
-    pattern = SectorBuffer(job->drive->bytesPerSector, kChunkSectors);
-    if (job->verify) readBuffer = SectorBuffer(job->drive->bytesPerSector, kChunkSectors);
+  if (Runnable()) {
+    pattern = SectorBuffer(request_.drive.bytesPerSector, kChunkSectors);
+    if (request_.verify) readBuffer = SectorBuffer(request_.drive.bytesPerSector, kChunkSectors);
   }
-  if (!pattern.valid() || (job->verify && !readBuffer.valid())) {
-    if (Enter(job, kEraseNotStarted)) Send(job, 0, 0);
-    return 0;
+  if (!pattern.valid() || (request_.verify && !readBuffer.valid())) {
+    End(RunEnd::kFailed, {EINVAL, "no erase of this disk can start"});
+    return std::move(outcome_);
   }
-
+  if (feed_.StopRequested()) {
+    End(RunEnd::kStopped);
+    return std::move(outcome_);
+  }
   // The writing handle's last look at the disk, before any block is timed.
-  if (!disk.handle->ReadyToWrite()) {
-    if (Enter(job, kEraseRefused)) Send(job, 0, 0);
-    return 0;
+  if (!handle_->ReadyToWrite()) {
+    End(RunEnd::kWriteRefused, {handle_->LastError(), "the disk is in use; nothing was written"});
+    return std::move(outcome_);
   }
   // One generator for the whole run, started afresh in every worker, so
   // that a run repeats exactly.
   LcgGenerator random;
-  const std::span<uint8_t> buffer(pattern.data(), disk.chunkBytes);
-  for (int32_t pass = job->firstPass; pass <= job->lastPass; ++pass) {
-    ErasePattern(job->method, pass, buffer, random);
-    if (!WritePass(job, disk, pass, buffer.data())) return 0;
+  const std::span<uint8_t> buffer(pattern.data(),
+                                  static_cast<size_t>(kChunkSectors) * request_.drive.bytesPerSector);
+  for (int32_t pass = request_.firstPass; pass <= result().lastPass; ++pass) {
+    ErasePattern(request_.method, pass, buffer, random);
+    if (!WritePass(pass, buffer.data())) return std::move(outcome_);
   }
-  if (job->verify && !VerifyPass(job, disk, buffer.data(), readBuffer.data())) return 0;
-  return Report(job, kEraseFinished, 0) ? 1 : 0;
+  if (request_.verify && !VerifyPass(buffer.data(), readBuffer.data())) return std::move(outcome_);
+  result().finished = true;
+  // Every pass went through, but a sector that could not be written may
+  // still hold its old data: the erase failed.
+  if (firstWriteFailure_) {
+    End(RunEnd::kFailed, *firstWriteFailure_);
+  } else {
+    End(RunEnd::kCompleted);
+  }
+  return std::move(outcome_);
+}
+
+}  // namespace
+
+RunOutcome<EraseResult> RunErase(const EraseRequest& request, RunFeed<EraseResult>& feed) {
+  return Eraser(request, feed).Run();
 }
 
 }  // namespace kvx

@@ -4,12 +4,7 @@ namespace kvx {
 
 namespace {
 
-// One pass: random bytes, or three bytes repeated over the buffer (a
-// fixed byte is the same byte three times).
-struct PassPattern {
-  bool random;
-  uint8_t bytes[3];
-};
+using PassPattern = ErasePassPattern;
 
 constexpr PassPattern kRandom{true, {0, 0, 0}};
 constexpr PassPattern Fixed(uint8_t b) { return {false, {b, b, b}}; }
@@ -46,6 +41,17 @@ static_assert(std::size(kGutmannPasses) == kEraseMethods[kEraseGutmann].passes);
 
 int32_t ErasePasses(int32_t method) {
   return method >= 0 && method < kEraseMethodCount ? kEraseMethods[method].passes : 0;
+}
+
+int32_t EraseMethodOfKeyword(std::string_view keyword) {
+  for (int32_t m = 0; m < kEraseMethodCount; ++m)
+    if (keyword == kEraseMethods[m].keyword) return m;
+  return -1;
+}
+
+ErasePassPattern ErasePatternOf(int32_t method, int32_t pass) {
+  if (pass < 1 || pass > ErasePasses(method)) return {};
+  return kMethodPasses[method][pass - 1];
 }
 
 bool ErasePattern(int32_t method, int32_t pass, std::span<uint8_t> buffer, LcgGenerator& random) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "jobs/lcg_generator.h"
 
@@ -21,16 +22,28 @@ enum EraseMethod : int32_t {
 struct EraseMethodRow {
   const char* name;  // UTF-8, as the method list shows it
   int32_t passes;
+  const char* keyword;  // korvex erase --method, and the JSON report's method
 };
 inline constexpr EraseMethodRow kEraseMethods[kEraseMethodCount] = {
-    {"全零填充", 1},
-    {"随机填充", 1},
-    {"DoD 5220.22-M", 7},
-    {"Gutmann", 35},
+    {"全零填充", 1, "zero"},
+    {"随机填充", 1, "random"},
+    {"DoD 5220.22-M", 7, "dod"},
+    {"Gutmann", 35, "gutmann"},
+};
+
+// One pass: random bytes, or three bytes repeated over the buffer (a
+// fixed byte is the same byte three times).
+struct ErasePassPattern {
+  bool random = false;
+  uint8_t bytes[3] = {0, 0, 0};
 };
 
 // The number of passes of method, 0 for a method that does not exist.
 int32_t ErasePasses(int32_t method);
+// The method whose keyword this is, or -1.
+int32_t EraseMethodOfKeyword(std::string_view keyword);
+// What pass (1-based) of method writes; zeros for one that does not exist.
+ErasePassPattern ErasePatternOf(int32_t method, int32_t pass);
 
 // Fills buffer with what pass (1-based) of method writes to every chunk:
 // a fixed byte, a three-byte pattern repeated from the buffer's start, or

@@ -1,5 +1,7 @@
 #include "jobs/erase_report.h"
 
+#include <chrono>
+
 #include "text/number_text.h"
 #include "text/report_text.h"
 
@@ -72,6 +74,79 @@ std::string EraseReport(const std::string& model, const EraseTexts& texts,
   if (!verifyText.empty()) AppendReportLine(report, {kVerifyLabel, verifyText});
   for (const EraseLogRow& row : rows) AppendReportLine(report, {row.time, "  ", row.message});
   return report;
+}
+
+EraseTexts EraseTextsOf(const EraseResult& result) {
+  EraseTexts texts;
+  if (result.blocksDone > 0) {
+    texts.speed = EraseSpeedText(RateKBps(result.blockBytesPerSecond, 1.0));
+    texts.position = ErasePositionText(result.position, result.bytesPerSector);
+    texts.errors = std::to_string(EraseWriteErrors(result) + result.verify.errors);
+    texts.elapsed = ElapsedText(static_cast<int64_t>(result.seconds));
+  }
+  texts.passProgress = PercentText(PassProgressOf(result));
+  texts.runProgress = PercentText(RunProgressOf(result));
+  return texts;
+}
+
+int64_t PassProgressOf(const EraseResult& result) {
+  if (result.finished) return 100;
+  return PassProgress(result.position, result.sectorCount);
+}
+
+int64_t RunProgressOf(const EraseResult& result) {
+  if (result.finished) return 100;
+  // The read-back is one step more of the run.
+  const int32_t passes = result.lastPass - result.firstPass + 1;
+  const int32_t steps = passes + (result.verify.asked ? 1 : 0);
+  const int32_t done = result.verify.started ? passes : CurrentPass(result) - result.firstPass;
+  return RunProgress(done, steps, PassProgressOf(result));
+}
+
+std::string VerifyTextOf(const EraseResult& result) {
+  if (!result.verify.asked) return {};
+  return result.finished ? VerifyResultMessage(result.verify.errors) : "-";
+}
+
+std::vector<EraseLogRow> EraseLogRows(const EraseResult& result) {
+  std::vector<EraseLogRow> rows;
+  auto add = [&rows](EraseWallTime when, std::string message, int icon) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    localtime_r(&t, &local);
+    rows.push_back({EraseLogTime(local), std::move(message), icon});
+  };
+  const char* method = result.method >= 0 && result.method < kEraseMethodCount
+                           ? kEraseMethods[result.method].name
+                           : "";
+  add(result.started, EraseStartMessage(method), kLogInformation);
+  // Each pass's end counts the errors of the run so far.
+  int32_t errors = 0;
+  for (const ErasePassResult& pass : result.passes) {
+    add(pass.started, PassStartMessage(pass.number), kLogInformation);
+    if (!pass.done) break;
+    errors += pass.errors;
+    add(pass.ended, PassErrorsMessage(errors), errors > 0 ? kLogError : kLogNoIcon);
+    add(pass.ended, PassTimeMessage(static_cast<int64_t>(pass.seconds)), kLogNoIcon);
+  }
+  if (result.verify.started) add(result.verify.startedAt, VerifyStartMessage(), kLogInformation);
+  if (result.finished) {
+    add(result.ended, TotalTimeMessage(static_cast<int64_t>(result.seconds)), kLogNoIcon);
+    if (result.verify.asked) {
+      add(result.ended, VerifyResultMessage(result.verify.errors),
+          result.verify.errors > 0 ? kLogError : kLogInformation);
+    }
+  } else if (result.end == RunEnd::kDiskGone) {
+    add(result.ended, kEraseDiskGoneMessage, kLogError);
+  } else if (result.end == RunEnd::kWriteRefused) {
+    add(result.ended, kEraseDiskInUseMessage, kLogError);
+  }
+  return rows;
+}
+
+std::string TextReport(const EraseResult& result) {
+  return EraseReport(result.model, EraseTextsOf(result), VerifyTextOf(result),
+                     EraseLogRows(result));
 }
 
 }  // namespace kvx

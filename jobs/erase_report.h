@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "jobs/erase_result.h"
 #include "jobs/surface_common.h"
 
 namespace kvx {
@@ -59,10 +60,29 @@ std::string VerifyStartMessage();                              // "开始校验"
 // "校验通过" when every block matched, else "校验错误：%d" of the blocks that did not.
 std::string VerifyResultMessage(int32_t verifyErrors);
 
+// The log's line for a run that ended on a disk gone, or in use at the first write.
+inline constexpr const char* kEraseDiskGoneMessage = "磁盘已不可访问（已移除或断开），删除中止。";
+inline constexpr const char* kEraseDiskInUseMessage = "磁盘正在使用中，删除中止。未写入任何数据。";
+
 // The report: a title naming the disk, the erased data and the elapsed
 // time, the verification's result when the last run verified (verifyText
 // not empty), then one line per log row; every line ends in CR LF.
 std::string EraseReport(const std::string& model, const EraseTexts& texts,
                         const std::string& verifyText, const std::vector<EraseLogRow>& rows);
+
+// The six values of a run as the page shows them.
+EraseTexts EraseTextsOf(const EraseResult& result);
+// Progress in whole percent of the current pass (or read-back), and of the
+// whole run, the read-back one step more; 100 once it has finished.
+int64_t PassProgressOf(const EraseResult& result);
+int64_t RunProgressOf(const EraseResult& result);
+// What the page's verify figure shows: "" when the run does not verify,
+// "-" until its read-back is done, then VerifyResultMessage.
+std::string VerifyTextOf(const EraseResult& result);
+// The run's log, in order, its times the local times of its moments; a
+// run that goes on only adds rows to it.
+std::vector<EraseLogRow> EraseLogRows(const EraseResult& result);
+// EraseReport of the run.
+std::string TextReport(const EraseResult& result);
 
 }  // namespace kvx

@@ -14,8 +14,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 
 #include "jobs/block_map_layout.h"
 #include "jobs/block_partition.h"
@@ -78,8 +76,6 @@ const QString kStartText = QStringLiteral("开始");
 const QString kStopText = QStringLiteral("停止");
 const QString kEmptyDiskText = QStringLiteral("磁盘为空，无法删除！");
 const QString kNotStartedText = QStringLiteral("无法分配删除缓冲区，删除未开始！");
-const QString kDiskGoneText = QStringLiteral("磁盘已不可访问（已移除或断开），删除中止。");
-const QString kDiskInUseText = QStringLiteral("磁盘正在使用中，删除中止。未写入任何数据。");
 
 // The log icon of that index; the one past the pictures is empty, so
 // that its row's text still lines up with the others.
@@ -92,11 +88,6 @@ QIcon LogIcon(size_t index) {
     renderer.render(&painter);
   }
   return QIcon(pixmap);
-}
-
-int64_t SecondsSince(std::chrono::steady_clock::time_point tick) {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - tick)
-      .count();
 }
 
 }  // namespace
@@ -169,12 +160,6 @@ CDestroyer::CDestroyer(ShellState& shell, uint32_t resizeBit, QWidget* parent)
     rightColumn_.push_back(value);
   }
 
-  // The worker waits until the page has handled each report, as the page
-  // reads the record only then.
-  job_.progress = host_.Bridge([this](int code, int detail) { OnProgress(code, detail); });
-  // The run's writing handle is closed once no worker uses it.
-  host_.SetOnWorkersGone([this] { runDisk_.handle.reset(); });
-
   connect(start_, &QPushButton::clicked, this, &CDestroyer::StartRun);
   connect(method_, &QComboBox::currentIndexChanged, this, &CDestroyer::ChooseMethod);
   connect(trackbar_, &QSlider::valueChanged, this, &CDestroyer::ChoosePass);
@@ -187,10 +172,8 @@ CDestroyer::CDestroyer(ShellState& shell, uint32_t resizeBit, QWidget* parent)
 
 CDestroyer::~CDestroyer() { CloseRun(); }
 
-void CDestroyer::CloseRun() {
-  host_.Close();
-  runDisk_.handle.reset();
-}
+// The run's writing handle lives in its worker and is closed with it.
+void CDestroyer::CloseRun() { host_.Close(); }
 
 void CDestroyer::HandDisk(DriveRecord* disk, AppSettings* settings) {
   disk_ = disk;
@@ -200,17 +183,24 @@ void CDestroyer::HandDisk(DriveRecord* disk, AppSettings* settings) {
 }
 
 void CDestroyer::AppendReport(std::string& report) {
-  report += EraseReport(disk_ ? disk_->model : std::string(), texts_, verifyText_, rows_);
+  // Before any run the report names the disk the page shows.
+  if (result_.started == EraseWallTime{}) {
+    report += EraseReport(disk_ ? disk_->model : std::string(), texts_, {}, {});
+    return;
+  }
+  report += TextReport(result_);
 }
 
 void CDestroyer::StartRun() {
   if (host_.running()) {
+    // Not StopRun: the page shows the run until its worker has answered,
+    // since until then it may still write.
     host_.RequestStop();
     return;
   }
   if (!disk_ || host_.state() == RunState::kClosed) return;
   // The last run's worker may not have left yet; it must be gone before
-  // the record is reset and its writing handle replaced.
+  // the disk is opened for writing again.
   host_.WaitForStoppedWorkers();
   if (disk_->sectorCount == 0 || disk_->bytesPerSector == 0) {
     ShowError(this, kEmptyDiskText);
@@ -226,34 +216,26 @@ void CDestroyer::StartRun() {
   if (!writingHandle) return;
 
   // The record's own handle is read-only; the run writes through the
-  // exclusive handle of its own copy.
-  runDisk_ = *disk_;
-  runDisk_.handle = std::move(writingHandle);
-  host_.Begin(RunGuard::kLockWithPowerScheme, job_.powerSchemeSwitched,
-              shell_.exclusiveStarts.controls());
+  // exclusive handle of its own copy, which only the worker holds.
+  EraseRequest run = request_;
+  run.drive = *disk_;
+  run.drive.handle = std::move(writingHandle);
+  run.verify = verify_->isChecked();
+  if (!host_.BeginRun(RunGuard::kLockWithPowerScheme, powerSchemeSwitched_,
+                      shell_.exclusiveStarts.controls())) {
+    return;
+  }
   start_->setEnabled(true);
-  job_.errorCount = 0;
-  job_.verifyErrorCount = 0;
-  job_.verify = verify_->isChecked();
-  job_.drive = &runDisk_;
-  job_.position = 0;
-  job_.speedKBps = 0;
-  job_.currentPass = job_.firstPass;
-  job_.blockCount = BlockPartition(runDisk_.sectorCount).blockCount;
-  ResetCells();
-
+  ResetCells(BlockPartition(disk_->sectorCount).blockCount);
   texts_ = EraseTexts{};
-  verifyText_ = job_.verify ? std::string("-") : std::string();
   PushTexts();
   passBar_->setValue(0);
   runBar_->setValue(0);
-
-  start_->setText(kStopText);
-  LockChoices(true);
-  AddLogRow(EraseStartMessage(kEraseMethods[job_.method].name), kLogInformation);
-  job_.runStartTick = std::chrono::steady_clock::now();
-  job_.state = kErasePassStarting;
-  host_.StartWorker([this] { EraseWorker(&job_); });
+  runRows_ = 0;
+  host_.Run<EraseResult, EraseResult>(
+      [run = std::move(run)](RunFeed<EraseResult>& feed) { return RunErase(run, feed); },
+      [this](EraseResult snapshot) { Draw(snapshot); },
+      [this](RunOutcome<EraseResult> outcome) { OnEnd(std::move(outcome)); });
 }
 
 void CDestroyer::RelayoutControls() {
@@ -267,127 +249,84 @@ void CDestroyer::RelayoutControls() {
 
 void CDestroyer::ChooseMethod(int index) {
   if (index < 0 || index >= kEraseMethodCount) return;
-  job_.method = index;
-  job_.lastPass = ErasePasses(index);
+  request_.method = index;
+  const int32_t lastPass = ErasePasses(index);
   {
     const QSignalBlocker quiet(trackbar_);
-    trackbar_->setRange(1, job_.lastPass);
+    trackbar_->setRange(1, lastPass);
     trackbar_->setValue(1);
   }
-  trackbar_->setEnabled(job_.lastPass > 1);
-  job_.firstPass = job_.currentPass = 1;
-  lastPassLabel_->setText(QString::number(job_.lastPass));
-  passValue_->setText(QString::fromStdString(PassText(1, job_.lastPass)));
+  trackbar_->setEnabled(lastPass > 1);
+  request_.firstPass = 1;
+  lastPassLabel_->setText(QString::number(lastPass));
+  passValue_->setText(QString::fromStdString(PassText(1, lastPass)));
 }
 
 void CDestroyer::ChoosePass(int pass) {
-  job_.firstPass = job_.currentPass = pass;
-  passValue_->setText(QString::fromStdString(PassText(pass, job_.lastPass)));
+  request_.firstPass = pass;
+  passValue_->setText(QString::fromStdString(PassText(pass, ErasePasses(request_.method))));
 }
 
-void CDestroyer::LockChoices(bool locked) {
-  method_->setEnabled(!locked);
-  verify_->setEnabled(!locked);
-  trackbar_->setEnabled(!locked && job_.lastPass > 1);
+void CDestroyer::ShowRunning(bool running) {
+  start_->setText(running ? kStopText : kStartText);
+  // Locks (or frees) the method list, the trackbar and the verify box.
+  method_->setEnabled(!running);
+  verify_->setEnabled(!running);
+  trackbar_->setEnabled(!running && ErasePasses(request_.method) > 1);
 }
 
-void CDestroyer::EndRun() {
-  start_->setText(kStartText);
-  LockChoices(false);
-  host_.End();
+void CDestroyer::Draw(const EraseResult& result) {
+  result_ = result;
+  const auto blockCount = static_cast<int32_t>(result.blocks.size());
+  for (int32_t k = 0; k < blockCount; ++k) {
+    const int32_t state = result.blocks[static_cast<size_t>(k)];
+    if (map_->cell(k) != state) map_->SetCell(k, state);
+  }
+  {
+    const int32_t pass = CurrentPass(result);
+    const QSignalBlocker quiet(trackbar_);
+    trackbar_->setValue(pass);
+    passValue_->setText(QString::fromStdString(PassText(pass, result.lastPass)));
+  }
+  const std::vector<EraseLogRow> rows = EraseLogRows(result);
+  for (size_t k = runRows_; k < rows.size(); ++k) AddLogRow(rows[k]);
+  runRows_ = rows.size();
+  texts_ = EraseTextsOf(result);
+  PushTexts();
+  passBar_->setValue(static_cast<int>(PassProgressOf(result)));
+  runBar_->setValue(static_cast<int>(RunProgressOf(result)));
 }
 
-void CDestroyer::OnProgress(int code, int detail) {
-  switch (job_.state.load()) {
-    case kErasePassStarting: {
-      ResetCells();
-      update();
-      AddLogRow(PassStartMessage(code), kLogInformation);
-      const QSignalBlocker quiet(trackbar_);
-      trackbar_->setValue(job_.currentPass);
-      passValue_->setText(QString::fromStdString(PassText(job_.currentPass, job_.lastPass)));
-      job_.passStartTick = std::chrono::steady_clock::now();
+void CDestroyer::OnEnd(RunOutcome<EraseResult> outcome) {
+  Draw(outcome.result);
+  switch (outcome.end) {
+    case RunEnd::kDiskGone:
+      ShowError(this, QString::fromUtf8(kEraseDiskGoneMessage));
       break;
-    }
-    case kEraseWriting:
-    case kEraseVerifying:
-      ShowBlock(code, detail);
+    case RunEnd::kWriteRefused:
+      ShowError(this, QString::fromUtf8(kEraseDiskInUseMessage));
       break;
-    case kErasePassFinished:
-      AddLogRow(PassErrorsMessage(job_.errorCount), job_.errorCount > 0 ? kLogError : kLogNoIcon);
-      AddLogRow(PassTimeMessage(SecondsSince(job_.passStartTick)), kLogNoIcon);
+    case RunEnd::kFailed:
+      // A run that wrote every pass failed only by its failed blocks,
+      // which the map and the log show.
+      if (!result_.finished) ShowError(this, kNotStartedText);
       break;
-    case kEraseVerifyStarting:
-      ResetCells();
-      update();
-      AddLogRow(VerifyStartMessage(), kLogInformation);
-      break;
-    case kEraseFinished:
-      AddLogRow(TotalTimeMessage(SecondsSince(job_.runStartTick)), kLogNoIcon);
-      if (job_.verify) {
-        verifyText_ = VerifyResultMessage(job_.verifyErrorCount);
-        AddLogRow(verifyText_, job_.verifyErrorCount > 0 ? kLogError : kLogInformation);
-      }
-      texts_.passProgress = texts_.runProgress = PercentText(100);
-      passBar_->setValue(100);
-      runBar_->setValue(100);
-      EndRun();
-      break;
-    case kEraseStopped:
-      EndRun();
-      break;
-    case kEraseNotStarted:
-      ShowError(this, kNotStartedText);
-      EndRun();
-      break;
-    case kEraseDiskGone:
-    case kEraseRefused: {
-      // The log keeps why the run ended, for the report.
-      const QString text = job_.state.load() == kEraseDiskGone ? kDiskGoneText : kDiskInUseText;
-      AddLogRow(text.toStdString(), kLogError);
-      ShowError(this, text);
-      EndRun();
-      break;
-    }
-    default:
+    case RunEnd::kCompleted:
+    case RunEnd::kStopped:
       break;
   }
-  PushTexts();
 }
 
-void CDestroyer::ResetCells() {
-  for (int k = 0; k < kMapCells; ++k)
-    map_->SetCell(k, k < job_.blockCount ? kBlockPending : kBlockOutside);
+void CDestroyer::ResetCells(int32_t blockCount) {
+  for (int k = 0; k < kMapCells; ++k) map_->SetCell(k, k < blockCount ? kBlockPending : kBlockOutside);
 }
 
-void CDestroyer::ShowBlock(int block, int state) {
-  map_->SetCell(block, state ? kBlockDamaged : kBlockGood);
-  const uint32_t sectorSize = runDisk_.bytesPerSector;
-  const bool verifying = job_.state.load() == kEraseVerifying;
-  texts_.position = ErasePositionText(job_.position, sectorSize);
-  texts_.errors = std::to_string(job_.errorCount + job_.verifyErrorCount);
-  texts_.speed = EraseSpeedText(job_.speedKBps);
-  texts_.elapsed = ElapsedText(SecondsSince(job_.runStartTick));
-  // The read-back is one step more of the run.
-  const int32_t passes = job_.lastPass - job_.firstPass + 1;
-  const int32_t steps = passes + (job_.verify ? 1 : 0);
-  const int32_t done = verifying ? passes : job_.currentPass - job_.firstPass;
-  const int64_t pass = PassProgress(job_.position, runDisk_.sectorCount);
-  const int64_t run = RunProgress(done, steps, pass);
-  texts_.passProgress = PercentText(pass);
-  texts_.runProgress = PercentText(run);
-  passBar_->setValue(static_cast<int>(pass));
-  runBar_->setValue(static_cast<int>(run));
-}
-
-void CDestroyer::AddLogRow(const std::string& message, int icon) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  rows_.push_back({EraseLogTime(local), message, icon});
+void CDestroyer::AddLogRow(const EraseLogRow& row) {
+  rows_.push_back(row);
   auto* item = new QTreeWidgetItem(
-      log_, {QString::fromStdString(rows_.back().time), QString::fromStdString(message)});
-  if (icon >= 0 && icon < static_cast<int>(logIcons_.size())) item->setIcon(0, logIcons_[icon]);
+      log_, {QString::fromStdString(row.time), QString::fromStdString(row.message)});
+  if (row.icon >= 0 && row.icon < static_cast<int>(logIcons_.size()))
+    item->setIcon(0, logIcons_[row.icon]);
   log_->scrollToItem(item);
 }
 

@@ -12,6 +12,7 @@
 #include "disk/drive_record.h"
 #include "jobs/erase_engine.h"
 #include "jobs/erase_report.h"
+#include "jobs/erase_result.h"
 #include "jobs/run_host.h"
 #include "ui/disk_page.h"
 
@@ -45,7 +46,8 @@ class CDestroyer : public CDiskPage {
 
   void AppendReport(std::string& report) override;
   // The Start button's click: confirms and starts an erase, or asks the
-  // running one to stop (the page stays in its run until the worker answers).
+  // running one to stop (the page stays in its run until the worker
+  // answers: until then it may still write).
   void StartRun() override;
   void RelayoutControls() override;
 
@@ -60,20 +62,22 @@ class CDestroyer : public CDiskPage {
   CBlockMap* map() const { return map_; }
   QTreeWidget* log() const { return log_; }
   const EraseTexts& texts() const { return texts_; }
+  // Every row the log shows, of every run since the page was made.
   const std::vector<EraseLogRow>& logRows() const { return rows_; }
-  const EraseJob& job() const { return job_; }
+  // The method and first pass the next run takes (its disk not yet set).
+  const EraseRequest& request() const { return request_; }
+  // The last run's result, drawn as it went; the report's source.
+  const EraseResult& result() const { return result_; }
 
  private:
   void ChooseMethod(int index);
   void ChoosePass(int pass);
-  void EndRun();
-  void OnProgress(int code, int detail);
-  void ResetCells();
-  void ShowBlock(int block, int state);
-  void AddLogRow(const std::string& message, int icon);
+  void ShowRunning(bool running);
+  void Draw(const EraseResult& result);
+  void OnEnd(RunOutcome<EraseResult> outcome);
+  void ResetCells(int32_t blockCount);
+  void AddLogRow(const EraseLogRow& row);
   void PushTexts();
-  // Locks (or frees) the method list, the trackbar and the verify box.
-  void LockChoices(bool locked);
 
   DriveRecord* disk_ = nullptr;
   AppSettings* settings_ = nullptr;
@@ -91,13 +95,12 @@ class CDestroyer : public CDiskPage {
   std::vector<QWidget*> rightColumn_;  // the controls that follow the right edge
   std::array<QIcon, 4> logIcons_;  // by EraseLogIcon
   EraseTexts texts_;
-  std::string verifyText_;  // the last run's verification, "" when it did not verify
   std::vector<EraseLogRow> rows_;
-  // The run's copy of the disk, whose handle is the exclusive writing one.
-  DriveRecord runDisk_;
-  EraseJob job_;
-  // After the record whose state it stops: destroyed first.
-  RunHost host_{this, job_.state};
+  size_t runRows_ = 0;  // rows of the current run in rows_
+  EraseRequest request_;
+  EraseResult result_;
+  bool powerSchemeSwitched_ = false;
+  RunHost host_{this, [this](bool running) { ShowRunning(running); }};
 };
 
 }  // namespace kvx

@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "ui/dialog_layout.h"
-#include "disk/disk_enumeration.h"
 #include "jobs/run_lock_refusal.h"
+#include "jobs/write_access.h"
 #include "jobs/write_warning_text.h"
 
 namespace kvx {
@@ -72,12 +72,11 @@ CWriteWarningDialog::CWriteWarningDialog(const DriveRecord* disk, DiskSystem* sy
   device_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   PlaceControl(device_, kDeviceRect, font);
 
-  // A disk that looked blank may still be held by someone: only the
-  // exclusive open proves it free, and holding it keeps it so.
   std::optional<DiskLockHolder> busy;
-  if (disk && system && HasNoVolumes(*system, *disk)) {
-    writingHandle_ = system->OpenDiskForWriting(disk->devicePath);
-    if (!writingHandle_) busy = system->WriteRefusedBy();
+  if (disk && system) {
+    WriteAccess access = OpenForWriting(*system, *disk);
+    writingHandle_ = std::move(access.handle);
+    busy = access.holder;
   }
   writable_ = writingHandle_ != nullptr;
   const bool writable = writable_;

@@ -43,6 +43,15 @@ bool LockIfImage(int fd) {
   return false;
 }
 
+// The kernel opens a read-only block device for writing and then fails
+// every write: such a disk is refused at the open. False with EROFS.
+bool WritableDevice(int fd) {
+  int readOnly = 0;
+  if (ioctl(fd, BLKROGET, &readOnly) != 0 || !readOnly) return true;
+  errno = EROFS;
+  return false;
+}
+
 }  // namespace
 
 LinuxDiskHandle::LinuxDiskHandle(int fd, std::string path, std::string sysRoot)
@@ -183,7 +192,7 @@ std::shared_ptr<DiskHandle> OpenBlockDevice(const std::string& path, bool forWri
       errno = EINVAL;
     }
   }
-  if (fd >= 0 && forWriting && !LockIfImage(fd)) {
+  if (fd >= 0 && forWriting && (!WritableDevice(fd) || !LockIfImage(fd))) {
     const int lockError = errno;
     close(fd);
     fd = -1;

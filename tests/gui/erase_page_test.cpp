@@ -172,8 +172,8 @@ TEST(ErasePage, MethodChoiceSetsThePassesAndTheTrackbar) {
     EXPECT_EQ(1, rig.page.passTrackbar()->minimum());
     EXPECT_EQ(ErasePasses(c.index), rig.page.passTrackbar()->maximum());
     EXPECT_EQ(1, rig.page.passTrackbar()->value());
-    EXPECT_EQ(1, rig.page.job().firstPass);
-    EXPECT_EQ(ErasePasses(c.index), rig.page.job().lastPass);
+    EXPECT_EQ(1, rig.page.request().firstPass);
+    EXPECT_EQ(c.index, rig.page.request().method);
   }
   QStringList items;
   for (int k = 0; k < rig.page.methodList()->count(); ++k) items << rig.page.methodList()->itemText(k);
@@ -191,7 +191,7 @@ TEST(ErasePage, ARunFromAChosenPassLogsEveryPassAndFillsTheMap) {
   rig.page.methodList()->setCurrentIndex(kEraseDoD);
   rig.page.passTrackbar()->setValue(5);
   EXPECT_EQ(QStringLiteral("5/7"), rig.page.passValue()->text());
-  EXPECT_EQ(5, rig.page.job().firstPass);
+  EXPECT_EQ(5, rig.page.request().firstPass);
   std::vector<std::string> runProgress;
   rig.Start();
   ASSERT_TRUE(rig.Running());

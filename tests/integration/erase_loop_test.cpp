@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <stop_token>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "jobs/benchmark_engine.h"
+#include "jobs/block_map_layout.h"
 #include "jobs/block_partition.h"
 #include "jobs/erase_engine.h"
 #include "jobs/erase_pattern.h"
@@ -72,7 +75,29 @@ class ChangedAfterTheLastPass : public DiskHandle {
   uint64_t byte_;
 };
 
-// An erase run on a loop device, on its own worker thread as the page runs it.
+// An erase of drive on its own worker thread, as the page runs it.
+RunOutcome<EraseResult> EraseOnWorker(EraseRequest request,
+                                      std::function<void(const EraseResult&)> onSnapshot = {}) {
+  RunOutcome<EraseResult> outcome;
+  StartWorkerThread([&] {
+    std::stop_source stop;
+    RunFeed<EraseResult> feed(stop.get_token(), [&](EraseResult r) {
+      if (onSnapshot) onSnapshot(r);
+    });
+    outcome = RunErase(request, feed);
+  }).join();
+  return outcome;
+}
+
+// The blocks of the run's last step that failed.
+std::vector<int> Damaged(const EraseResult& r) {
+  std::vector<int> blocks;
+  for (size_t k = 0; k < r.blocks.size(); ++k)
+    if (r.blocks[k] == kBlockDamaged) blocks.push_back(static_cast<int>(k));
+  return blocks;
+}
+
+// An erase run on a loop device.
 struct LoopErase {
   LoopErase(const test::LoopDevice& loop, uint64_t sectors, uint32_t sectorSize) {
     drive.handle = OpenBlockDevice(loop.device(), true);
@@ -81,26 +106,22 @@ struct LoopErase {
     drive.bytesPerSector = sectorSize;
     layout = BlockPartition(sectors);
   }
-  int Run(int32_t method, int32_t firstPass, bool verify) {
-    job.drive = &drive;
-    job.method = method;
-    job.firstPass = job.currentPass = firstPass;
-    job.lastPass = ErasePasses(method);
-    job.verify = verify;
-    job.blockCount = layout.blockCount;
-    job.progress = [this](int code, int detail) {
-      if (job.state == kEraseVerifying && detail) badBlocks.push_back(code);
-    };
-    int result = -1;
-    StartWorkerThread([&] { result = EraseWorker(&job); }).join();
-    return result;
+  RunOutcome<EraseResult> Run(int32_t m, int32_t first, bool verify) {
+    method = m;
+    firstPass = first;
+    EraseRequest request;
+    request.drive = drive;
+    request.method = method;
+    request.firstPass = firstPass;
+    request.verify = verify;
+    return EraseOnWorker(std::move(request));
   }
   // The image as the run must have left it: the last pass's chunk at
   // every block's start and every 128 sectors within it.
   std::string Expected() const {
     LcgGenerator random;
     std::vector<uint8_t> chunk(static_cast<size_t>(kChunkSectors) * drive.bytesPerSector);
-    for (int32_t p = job.firstPass; p <= job.lastPass; ++p) ErasePattern(job.method, p, chunk, random);
+    for (int32_t p = firstPass; p <= ErasePasses(method); ++p) ErasePattern(method, p, chunk, random);
     std::string image;
     for (int32_t i = 0; i < layout.blockCount; ++i) {
       for (uint64_t left = BlockLength(layout, i); left > 0;) {
@@ -114,8 +135,8 @@ struct LoopErase {
 
   DriveRecord drive;
   BlockLayout layout;
-  EraseJob job;
-  std::vector<int> badBlocks;
+  int32_t method = kEraseZeroFill;
+  int32_t firstPass = 1;
 };
 
 // Zero fill, random fill and DoD started at its random pass 7 leave their
@@ -141,9 +162,11 @@ TEST(EraseLoopTest, EveryMethodLeavesItsPatternInEverySector) {
     FillImage(loop, bytes, '\x5A');
     LoopErase erase(loop, c.sectors, c.sectorSize);
     ASSERT_NE(nullptr, erase.drive.handle);
-    ASSERT_EQ(1, erase.Run(c.method, c.firstPass, true));
-    EXPECT_EQ(0, erase.job.errorCount);
-    EXPECT_EQ(0, erase.job.verifyErrorCount);
+    const RunOutcome<EraseResult> outcome = erase.Run(c.method, c.firstPass, true);
+    ASSERT_EQ(RunEnd::kCompleted, outcome.end) << outcome.error.context;
+    EXPECT_EQ(0, EraseWriteErrors(outcome.result));
+    EXPECT_EQ(0, outcome.result.verify.errors);
+    EXPECT_EQ(bytes, outcome.result.verify.bytes);
     erase.drive.handle.reset();
     loop.Detach();
     const std::string image = FileBytes(loop.image());
@@ -169,26 +192,26 @@ TEST(EraseLoopTest, VerificationFindsABlockChangedBehindTheWorkersBack) {
   auto device = std::make_shared<ChangedAfterTheLastPass>(
       erase.drive.handle, 2, (BlockStart(erase.layout, block) + 3) * 512 + 100);
   erase.drive.handle = device;
-  ASSERT_EQ(1, erase.Run(kEraseDoD, 6, true));
+  const RunOutcome<EraseResult> outcome = erase.Run(kEraseDoD, 6, true);
+  ASSERT_EQ(RunEnd::kCompleted, outcome.end);
   ASSERT_TRUE(device->changed);
-  EXPECT_EQ(std::vector<int>{block}, erase.badBlocks);
-  EXPECT_EQ(1, erase.job.verifyErrorCount);
-  EXPECT_EQ(0, erase.job.errorCount);
+  EXPECT_EQ(std::vector<int>{block}, Damaged(outcome.result));
+  EXPECT_EQ(1, outcome.result.verify.errors);
+  EXPECT_EQ(std::vector<uint64_t>{BlockStart(erase.layout, block) + 3},
+            outcome.result.verify.firstMismatches);
+  EXPECT_TRUE(DriveInTrouble(outcome.result));
+  EXPECT_EQ(0, EraseWriteErrors(outcome.result));
 }
 
-// The state an erase of drive ends in, run as the page runs it.
-int EraseEnd(DriveRecord& drive) {
-  EraseJob job;
-  job.drive = &drive;
-  job.method = kEraseZeroFill;
-  job.lastPass = ErasePasses(kEraseZeroFill);
-  job.blockCount = BlockPartition(drive.sectorCount).blockCount;
-  StartWorkerThread([&] { EraseWorker(&job); }).join();
-  return job.state.load();
+// Whether an erase of drive ends refused, run as the page runs it.
+bool EraseRefused(DriveRecord& drive) {
+  EraseRequest request;
+  request.drive = drive;
+  return EraseOnWorker(std::move(request)).end == RunEnd::kWriteRefused;
 }
 
-// The state the write test's transfer-rate phase on drive ends in.
-int WriteBenchmarkEnd(DriveRecord& drive) {
+// Whether the write test's transfer-rate phase on drive ends refused.
+bool WriteBenchmarkRefused(DriveRecord& drive) {
   BenchmarkRequest request;
   request.disk = drive;
   request.mode = kModeWrite;
@@ -201,7 +224,7 @@ int WriteBenchmarkEnd(DriveRecord& drive) {
     BenchmarkFeed feed(std::stop_token(), nullptr);
     end = MeasureTransferRate(request, feed, result, error);
   }).join();
-  return end == RunEnd::kWriteRefused ? kStateWriteRefused : kStateFailed;
+  return end == RunEnd::kWriteRefused;
 }
 
 // The writing handle looks at the disk once more before its first write:
@@ -211,11 +234,10 @@ TEST(WriteRefusalLoopTest, ALoopDeviceAttachedAfterTheWarningIsSeenBeforeTheFirs
   constexpr uint64_t kBytes = 16 * 1024 * 1024;
   const struct {
     const char* what;
-    int (*run)(DriveRecord& drive);
-    int endState;
+    bool (*refused)(DriveRecord& drive);
   } cases[] = {
-      {"erase", EraseEnd, kEraseRefused},
-      {"write test", WriteBenchmarkEnd, kStateWriteRefused},
+      {"erase", EraseRefused},
+      {"write test", WriteBenchmarkRefused},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -231,7 +253,7 @@ TEST(WriteRefusalLoopTest, ALoopDeviceAttachedAfterTheWarningIsSeenBeforeTheFirs
     ASSERT_NE(nullptr, drive.handle);
     ASSERT_FALSE(loop.AttachOver(1024 * 1024).empty());
 
-    EXPECT_EQ(c.endState, c.run(drive));
+    EXPECT_TRUE(c.refused(drive));
     drive.handle.reset();
     EXPECT_TRUE(FileBytes(loop.image()) == std::string(kBytes, '\x5A'));
   }
@@ -287,19 +309,13 @@ TEST(EraseLoopTest, ADiskThatGoesAwayEndsTheRun) {
   drive.bytesPerSector = 512;
   drive.handle = LinuxDiskSystem({disk.device()}).OpenDiskForWriting(disk.device());
   ASSERT_NE(nullptr, drive.handle);
-  EraseJob job;
-  job.drive = &drive;
-  job.method = kEraseZeroFill;
-  job.lastPass = 1;
-  job.blockCount = BlockPartition(drive.sectorCount).blockCount;
-  int blocksWritten = 0;
-  job.progress = [&](int, int detail) {
-    if (job.state == kEraseWriting) blocksWritten += detail == 0;
-  };
-  StartWorkerThread([&] { EraseWorker(&job); }).join();
-  EXPECT_EQ(kEraseDiskGone, job.state.load());
-  EXPECT_EQ(0, job.errorCount);
-  EXPECT_GT(blocksWritten, 0) << "the server went away mid-run";
+  EraseRequest request;
+  request.drive = drive;
+  const RunOutcome<EraseResult> outcome = EraseOnWorker(std::move(request));
+  EXPECT_EQ(RunEnd::kDiskGone, outcome.end);
+  EXPECT_EQ(0, EraseWriteErrors(outcome.result));
+  EXPECT_TRUE(Damaged(outcome.result).empty());
+  EXPECT_GT(outcome.result.blocksDone, 0) << "the server went away mid-run";
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
+#include "jobs/block_map_layout.h"
 #include "jobs/block_partition.h"
 #include "jobs/erase_engine.h"
 #include "jobs/erase_pattern.h"
@@ -28,26 +30,32 @@ TEST(VmErase, BlocksWithFailingWritesAreCountedAndFailTheReadBack) {
     expected.insert(static_cast<int>(std::min<uint64_t>(s / layout.blockSectors,
                                                         static_cast<uint64_t>(layout.blockCount - 1))));
 
-  EraseJob job;
-  job.drive = &drive;
-  job.method = kEraseRandomFill;
-  job.lastPass = ErasePasses(job.method);
-  job.blockCount = layout.blockCount;
-  job.verify = true;
-  std::set<int> failedWrites, failedReadBack;
-  int blocks = 0;
-  job.progress = [&](int code, int detail) {
-    if (job.state == kEraseWriting) ++blocks;
-    if (job.state == kEraseWriting && detail) failedWrites.insert(code);
-    if (job.state == kEraseVerifying && detail) failedReadBack.insert(code);
+  EraseRequest request;
+  request.drive = drive;
+  request.method = kEraseRandomFill;
+  request.verify = true;
+  const auto damaged = [](const EraseResult& r) {
+    std::set<int> blocks;
+    for (size_t k = 0; k < r.blocks.size(); ++k)
+      if (r.blocks[k] == kBlockDamaged) blocks.insert(static_cast<int>(k));
+    return blocks;
   };
-  ASSERT_EQ(1, EraseWorker(&job));
-  EXPECT_EQ(layout.blockCount, blocks);
+  std::set<int> failedWrites;
+  std::stop_source stop;
+  // The pass's map as its end shows it, before the read-back starts afresh.
+  RunFeed<EraseResult> feed(stop.get_token(), [&](EraseResult r) {
+    if (!r.verify.started && !r.passes.empty() && r.passes.back().done) failedWrites = damaged(r);
+  });
+  const RunOutcome<EraseResult> outcome = RunErase(request, feed);
+  // Every pass written, with failed blocks: the erase failed.
+  ASSERT_EQ(RunEnd::kFailed, outcome.end) << outcome.error.context;
+  ASSERT_TRUE(outcome.result.finished);
+  EXPECT_EQ(layout.blockCount * 2, outcome.result.blocksDone);
   EXPECT_EQ(expected, failedWrites);
   // A pass with a failed flush would count once more.
-  EXPECT_EQ(static_cast<int32_t>(expected.size()), job.errorCount);
-  EXPECT_EQ(expected, failedReadBack);
-  EXPECT_EQ(static_cast<int32_t>(expected.size()), job.verifyErrorCount);
+  EXPECT_EQ(static_cast<int32_t>(expected.size()), outcome.result.passes[0].errors);
+  EXPECT_EQ(expected, damaged(outcome.result));
+  EXPECT_EQ(static_cast<int32_t>(expected.size()), outcome.result.verify.errors);
 }
 
 }  // namespace

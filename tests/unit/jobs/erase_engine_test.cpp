@@ -6,8 +6,10 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
+#include "jobs/block_map_layout.h"
 #include "jobs/block_partition.h"
 #include "jobs/erase_pattern.h"
 #include "platform/guarded_writer.h"
@@ -27,15 +29,17 @@ constexpr uint64_t kSmallDisk = 41000;
 // 330,077 sectors: 2,500 blocks of 132 sectors (128 + 4), the last one 209 (128 + 81).
 constexpr uint64_t kLargeBlocks = 330077;
 
+// What a snapshot showed, with the disk's flushes at that moment.
 struct Seen {
-  int state;
-  int code;
-  int detail;
-  uint64_t position;
-  int32_t errorCount;
-  int32_t verifyErrorCount;
-  int32_t speedKBps;
-  size_t flushes;  // the disk's flushes so far
+  int32_t pass;       // CurrentPass
+  size_t passes;      // begun
+  bool passDone;      // the last one begun
+  bool verifying;
+  int32_t blocksDone;
+  int8_t lastBlock;   // the state of the block done last; kBlockPending at a step's start
+  double bytesPerSecond;
+  int32_t writeErrors;
+  size_t flushes;
 };
 
 class EraseEngineTest : public ::testing::Test {
@@ -45,54 +49,41 @@ class EraseEngineTest : public ::testing::Test {
     disk_ = std::make_shared<FakeDisk>(sparse ? 1 : sectors, sectorSize);
     if (sparse) disk_->SetSparseSize(sectors);
     disk_->onTransfer = [this](const FakeDisk::Transfer&) { clock_.AdvanceNanoseconds(kTick); };
-    drive_.handle = disk_;
-    drive_.sectorCount = sectors;
-    drive_.bytesPerSector = sectorSize;
+    request_ = EraseRequest{};
+    request_.drive.handle = disk_;
+    request_.drive.model = "FAKE";
+    request_.drive.sectorCount = sectors;
+    request_.drive.bytesPerSector = sectorSize;
     layout_ = BlockPartition(sectors);
   }
-  // Runs method from firstPass to its last pass; the worker's result.
-  int Run(int32_t method, int32_t firstPass, bool verify = false) {
-    job_ = std::make_unique<EraseJob>();
-    job_->drive = &drive_;
-    job_->method = method;
-    job_->firstPass = job_->currentPass = firstPass;
-    job_->lastPass = ErasePasses(method);
-    job_->verify = verify;
-    job_->blockCount = layout_.blockCount;
-    job_->progress = [this](int code, int detail) {
-      seen_.push_back({job_->state.load(), code, detail, job_->position, job_->errorCount,
-                       job_->verifyErrorCount, job_->speedKBps, disk_->flushes().size()});
-      if (onReport) onReport(seen_.back());
-    };
+  // Runs method from firstPass to its last pass, every snapshot seen.
+  RunOutcome<EraseResult> Run(int32_t method, int32_t firstPass, bool verify = false) {
+    request_.method = method;
+    request_.firstPass = firstPass;
+    request_.verify = verify;
     seen_.clear();
-    return EraseWorker(job_.get());
+    RunFeed<EraseResult> feed(
+        stop_.get_token(),
+        [this](EraseResult r) {
+          const int32_t done = r.blocksDone;
+          int8_t last = kBlockPending;
+          if (done > 0 && !r.blocks.empty() && r.blocks[0] != kBlockPending) {
+            last = r.blocks[static_cast<size_t>((done - 1) % layout_.blockCount)];
+          }
+          seen_.push_back({CurrentPass(r), r.passes.size(), !r.passes.empty() && r.passes.back().done,
+                           r.verify.started, done, last, r.blockBytesPerSecond,
+                           EraseWriteErrors(r), disk_->flushes().size()});
+          if (onSnapshot) onSnapshot(r);
+        },
+        std::chrono::milliseconds(0));
+    return RunErase(request_, feed);
   }
 
-  // The reports a run of these passes (and read-back) makes when nothing fails.
-  std::vector<std::pair<int, int>> ExpectedReports(int32_t first, int32_t last, bool verify) const {
-    std::vector<std::pair<int, int>> reports;
-    for (int32_t pass = first; pass <= last; ++pass) {
-      reports.push_back({kErasePassStarting, pass});
-      for (int32_t i = 0; i < layout_.blockCount; ++i) reports.push_back({kEraseWriting, i});
-      reports.push_back({kErasePassFinished, 0});
-    }
-    if (verify) {
-      reports.push_back({kEraseVerifyStarting, 0});
-      for (int32_t i = 0; i < layout_.blockCount; ++i) reports.push_back({kEraseVerifying, i});
-    }
-    reports.push_back({kEraseFinished, 0});
-    return reports;
-  }
-  std::vector<std::pair<int, int>> Reports() const {
-    std::vector<std::pair<int, int>> reports;
-    for (const Seen& s : seen_) reports.push_back({s.state, s.code});
-    return reports;
-  }
-  // The blocks reported with detail 1 in state.
-  std::vector<int> FailedBlocks(int state) const {
+  // The blocks of a step left damaged, from the result's map.
+  static std::vector<int> Damaged(const EraseResult& r) {
     std::vector<int> blocks;
-    for (const Seen& s : seen_)
-      if (s.state == state && s.detail == 1) blocks.push_back(s.code);
+    for (size_t k = 0; k < r.blocks.size(); ++k)
+      if (r.blocks[k] == kBlockDamaged) blocks.push_back(static_cast<int>(k));
     return blocks;
   }
   std::vector<FakeDisk::Transfer> Writes() const {
@@ -101,24 +92,26 @@ class EraseEngineTest : public ::testing::Test {
       if (t.write) writes.push_back(t);
     return writes;
   }
-  int64_t ByteOf(uint64_t sector) const { return static_cast<int64_t>(sector * drive_.bytesPerSector); }
+  int64_t ByteOf(uint64_t sector) const {
+    return static_cast<int64_t>(sector * request_.drive.bytesPerSector);
+  }
   void FailWritesIn(int32_t block) {
     disk_->FailWrites(ByteOf(BlockStart(layout_, block)), ByteOf(BlockStart(layout_, block)) + 1);
   }
 
   ScopedFakeClock clock_;
   std::shared_ptr<FakeDisk> disk_;
-  DriveRecord drive_;
+  EraseRequest request_;
   BlockLayout layout_;
-  std::unique_ptr<EraseJob> job_;
+  std::stop_source stop_;
   std::vector<Seen> seen_;
-  std::function<void(const Seen&)> onReport;
+  std::function<void(const EraseResult&)> onSnapshot;
 };
 
 // Every pass writes the whole disk once, block by block in order, in
 // writes of at most 128 sectors that never leave their block, the last
 // one ending at the disk's last sector; each pass is flushed before it is
-// reported done, and the disk holds the last pass's chunk everywhere.
+// done, and the disk holds the last pass's chunk everywhere.
 TEST_F(EraseEngineTest, EveryPassWritesEverySectorOnceAndIsFlushedBeforeItEnds) {
   const struct {
     int32_t method;
@@ -138,15 +131,36 @@ TEST_F(EraseEngineTest, EveryPassWritesEverySectorOnceAndIsFlushedBeforeItEnds) 
                                     << ", " << c.sectors << " × " << c.sectorSize);
     UseDisk(c.sectors, c.sectorSize);
     std::fill(disk_->content().begin(), disk_->content().end(), 0x5A);
-    ASSERT_EQ(1, Run(c.method, c.firstPass, c.verify));
+    const RunOutcome<EraseResult> outcome = Run(c.method, c.firstPass, c.verify);
+    ASSERT_EQ(RunEnd::kCompleted, outcome.end) << outcome.error.context;
+    const EraseResult& r = outcome.result;
     const int32_t lastPass = ErasePasses(c.method);
-    ASSERT_EQ(ExpectedReports(c.firstPass, lastPass, c.verify), Reports());
-    EXPECT_EQ(0, job_->errorCount);
-    EXPECT_EQ(0, job_->verifyErrorCount);
-
-    const std::vector<FakeDisk::Transfer> writes = Writes();
     const int32_t passes = lastPass - c.firstPass + 1;
     const uint64_t diskBytes = c.sectors * c.sectorSize;
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(RunEnd::kCompleted, r.end);
+    EXPECT_EQ(c.firstPass, r.firstPass);
+    EXPECT_EQ(lastPass, r.lastPass);
+    ASSERT_EQ(static_cast<size_t>(passes), r.passes.size());
+    for (int32_t k = 0; k < passes; ++k) {
+      const ErasePassResult& p = r.passes[static_cast<size_t>(k)];
+      EXPECT_EQ(c.firstPass + k, p.number);
+      EXPECT_EQ(diskBytes, p.bytes);
+      EXPECT_EQ(0, p.errors);
+      EXPECT_TRUE(p.done);
+      EXPECT_EQ(ErasePatternOf(c.method, p.number).random, p.pattern.random);
+      EXPECT_GE(p.seconds, 0);
+    }
+    EXPECT_EQ(c.verify, r.verify.done);
+    EXPECT_EQ(c.verify ? diskBytes : 0, r.verify.bytes);
+    EXPECT_EQ(0, r.verify.errors);
+    EXPECT_FALSE(DriveInTrouble(r));
+    EXPECT_EQ(layout_.blockCount * (passes + (c.verify ? 1 : 0)), r.blocksDone);
+    EXPECT_EQ(c.sectors, r.position);
+    EXPECT_TRUE(Damaged(r).empty());
+    EXPECT_EQ(static_cast<size_t>(layout_.blockCount), r.blocks.size());
+
+    const std::vector<FakeDisk::Transfer> writes = Writes();
     int64_t expected = 0;
     int32_t block = 0;
     for (const FakeDisk::Transfer& w : writes) {
@@ -163,18 +177,17 @@ TEST_F(EraseEngineTest, EveryPassWritesEverySectorOnceAndIsFlushedBeforeItEnds) 
     for (const FakeDisk::Transfer& w : writes) written += w.length;
     EXPECT_EQ(passes * diskBytes, written);
 
-    // One flush a pass, right after its last write and before its end.
+    // One flush a pass, right after its last write and before it shows done.
     ASSERT_EQ(static_cast<size_t>(passes), disk_->flushes().size());
-    size_t pass = 0, transfers = 0;
-    for (const Seen& s : seen_) {
-      if (s.state == kErasePassFinished) {
-        EXPECT_EQ(pass + 1, s.flushes);
-        ++pass;
-      }
-    }
+    size_t transfers = 0;
     for (size_t k = 0; k < disk_->flushes().size(); ++k) {
       transfers += writes.size() / passes;
       EXPECT_EQ(transfers, disk_->flushes()[k]) << "flush " << k;
+    }
+    for (const Seen& s : seen_) {
+      if (s.passDone && !s.verifying) {
+        EXPECT_EQ(s.passes, s.flushes);
+      }
     }
 
     // The last pass's pattern, as its own generator made it.
@@ -197,42 +210,59 @@ TEST_F(EraseEngineTest, EveryPassWritesEverySectorOnceAndIsFlushedBeforeItEnds) 
 TEST_F(EraseEngineTest, RandomPassesOfOneRunDiffer) {
   UseDisk(kSmallDisk, 512);
   std::vector<uint8_t> pass4;
-  onReport = [&](const Seen& s) {
-    if (s.state == kErasePassStarting && s.code == 5)
+  onSnapshot = [&](const EraseResult& r) {
+    if (pass4.empty() && CurrentPass(r) == 5)
       pass4.assign(disk_->content().begin(), disk_->content().begin() + 128 * 512);
   };
-  ASSERT_EQ(1, Run(kEraseDoD, 4));
+  ASSERT_EQ(RunEnd::kCompleted, Run(kEraseDoD, 4).end);
   ASSERT_EQ(128u * 512, pass4.size());
   EXPECT_EQ(0x29, pass4[0]);
   EXPECT_NE(0, std::memcmp(pass4.data(), disk_->content().data(), 17 * 512));
 }
 
-// A failed write ends its block: the block is reported failed and counted
-// once a pass, its speed counts only what was written, and the next block
-// is written as usual. A write that moved fewer bytes than asked failed.
+// A failed write ends its block: the block is damaged and counted once a
+// pass, its speed counts only what was written, and the next block is
+// written as usual. A write that moved fewer bytes than asked failed.
+// The run writes every pass and fails, naming the first failed write.
 TEST_F(EraseEngineTest, FailedWritesEndTheirBlockAndAreCountedEveryPass) {
   UseDisk(kLargeBlocks, 512, true);
   FailWritesIn(100);
   FailWritesIn(layout_.blockCount - 1);
   // Only the second write of block 7 fails: its first 128 sectors stand.
   disk_->FailWrites(ByteOf(BlockStart(layout_, 7) + 128), ByteOf(BlockStart(layout_, 7) + 128));
-  ASSERT_EQ(1, Run(kEraseDoD, 6));
-  const std::vector<int> failed = {7, 100, layout_.blockCount - 1};
-  std::vector<int> twice = failed;
-  twice.insert(twice.end(), failed.begin(), failed.end());
-  EXPECT_EQ(twice, FailedBlocks(kEraseWriting));
-  EXPECT_EQ(6, job_->errorCount);
-  std::vector<int32_t> passEnds;
-  for (const Seen& s : seen_) {
-    if (s.state == kErasePassFinished) passEnds.push_back(s.errorCount);
-    if (s.state != kEraseWriting) continue;
-    // Two writes of a tick each a block: KB × 256; block 7 stopped after
-    // 128 sectors, block 100 and the last one at their first write.
-    const bool failedAtOnce = s.code == 100 || s.code == layout_.blockCount - 1;
-    const uint64_t sectors = s.code == 7 ? 128 : failedAtOnce ? 0 : BlockLength(layout_, s.code);
-    EXPECT_EQ(static_cast<int32_t>(sectors * 512 * 256 / 1024), s.speedKBps) << "block " << s.code;
+  const RunOutcome<EraseResult> outcome = Run(kEraseDoD, 6);
+  EXPECT_EQ(RunEnd::kFailed, outcome.end);
+  EXPECT_EQ(EIO, outcome.error.errnum);
+  EXPECT_EQ("write at LBA " + std::to_string(BlockStart(layout_, 7) + 128), outcome.error.context);
+  const EraseResult& r = outcome.result;
+  EXPECT_TRUE(r.finished);
+  EXPECT_FALSE(DriveInTrouble(r));
+  ASSERT_EQ(2u, r.passes.size());
+  const uint64_t unwritten = (BlockLength(layout_, 7) - 128) + BlockLength(layout_, 100) +
+                             BlockLength(layout_, layout_.blockCount - 1);
+  for (const ErasePassResult& p : r.passes) {
+    EXPECT_EQ(3, p.errors);
+    EXPECT_TRUE(p.done);
+    EXPECT_EQ((kLargeBlocks - unwritten) * 512, p.bytes);
   }
-  EXPECT_EQ((std::vector<int32_t>{3, 6}), passEnds);
+  EXPECT_EQ((std::vector<int>{7, 100, layout_.blockCount - 1}), Damaged(r));
+  // Every block's snapshot: two writes of a tick each a block, bytes ×
+  // 256 a second; block 7 stopped after 128 sectors, block 100 and the
+  // last one at their first write.
+  std::vector<int> failed;
+  int32_t blocksBefore = 0;
+  for (const Seen& s : seen_) {
+    // The snapshots of a block, not those of a pass's start or end.
+    if (s.blocksDone == blocksBefore) continue;
+    blocksBefore = s.blocksDone;
+    const int32_t block = (s.blocksDone - 1) % layout_.blockCount;
+    if (s.lastBlock == kBlockDamaged) failed.push_back(block);
+    const bool failedAtOnce = block == 100 || block == layout_.blockCount - 1;
+    const uint64_t sectors = block == 7 ? 128 : failedAtOnce ? 0 : BlockLength(layout_, block);
+    EXPECT_EQ(static_cast<double>(sectors * 512 * 256), s.bytesPerSecond) << "block " << block;
+  }
+  EXPECT_EQ((std::vector<int>{7, 100, layout_.blockCount - 1, 7, 100, layout_.blockCount - 1}),
+            failed);
   // Nothing after a failed write of the same block, the next block from its start.
   const std::vector<FakeDisk::Transfer> writes = Writes();
   for (size_t k = 0; k + 1 < writes.size(); ++k) {
@@ -245,147 +275,166 @@ TEST_F(EraseEngineTest, FailedWritesEndTheirBlockAndAreCountedEveryPass) {
 TEST_F(EraseEngineTest, ShortWritesFailTheirBlock) {
   UseDisk(kSmallDisk, 512);
   disk_->SetShortTransfer(4096);
-  ASSERT_EQ(1, Run(kEraseZeroFill, 1));
-  EXPECT_EQ(static_cast<size_t>(layout_.blockCount), FailedBlocks(kEraseWriting).size());
-  EXPECT_EQ(layout_.blockCount, job_->errorCount);
+  const RunOutcome<EraseResult> outcome = Run(kEraseZeroFill, 1);
+  EXPECT_EQ(RunEnd::kFailed, outcome.end);
+  EXPECT_EQ("write at LBA 0", outcome.error.context);
+  EXPECT_EQ(static_cast<size_t>(layout_.blockCount), Damaged(outcome.result).size());
+  EXPECT_EQ(layout_.blockCount, outcome.result.passes[0].errors);
+  EXPECT_EQ(0u, outcome.result.passes[0].bytes);
   EXPECT_EQ(static_cast<size_t>(layout_.blockCount), Writes().size());
 }
 
 // Data that may still sit in a cache are not erased: a failed flush is
-// an error of its pass, known before the pass is reported done.
+// an error of its pass, known before the pass is done.
 TEST_F(EraseEngineTest, AFailedFlushIsAnErrorOfItsPass) {
   UseDisk(kSmallDisk, 512);
   disk_->FailFlushes();
-  ASSERT_EQ(1, Run(kEraseDoD, 6));
+  const RunOutcome<EraseResult> outcome = Run(kEraseDoD, 6);
+  EXPECT_EQ(RunEnd::kFailed, outcome.end);
+  EXPECT_EQ("flush after pass 6", outcome.error.context);
   std::vector<int32_t> passEnds;
   for (const Seen& s : seen_)
-    if (s.state == kErasePassFinished) passEnds.push_back(s.errorCount);
+    if (s.passDone && (passEnds.size() < s.passes)) passEnds.push_back(s.writeErrors);
   EXPECT_EQ((std::vector<int32_t>{1, 2}), passEnds);
-  EXPECT_TRUE(FailedBlocks(kEraseWriting).empty());
+  EXPECT_TRUE(Damaged(outcome.result).empty());
 }
 
 // A stop is answered after the write in progress, also when it arrives
-// while the worker moves between states; nothing more is written, and no
-// pass-end is reported for the interrupted pass.
+// between passes; nothing more is written, and the interrupted pass is
+// not done.
 TEST_F(EraseEngineTest, AStopIsAnsweredAfterTheCurrentWrite) {
   const struct {
     const char* when;
-    int state;
-    int code;
-    size_t writesAfter;  // writes after the report that asked to stop
+    std::function<bool(const Seen&)> at;
+    size_t writesAfter;  // writes after the snapshot that asked to stop
+    size_t passesBegun;
+    size_t passesDone;
+    bool verifying;
   } cases[] = {
-      {"during a block of pass 7", kEraseWriting, 50, 1},
-      {"at the end of pass 6", kErasePassFinished, 0, 0},
-      {"at the start of pass 7", kErasePassStarting, 7, 0},
-      {"at the start of the read-back", kEraseVerifyStarting, 0, 0},
+      {"during a block of pass 7",
+       [](const Seen& s) { return s.pass == 7 && s.blocksDone == 2411 + 51; }, 1, 2, 1, false},
+      {"at the end of pass 6", [](const Seen& s) { return s.pass == 6 && s.passDone; }, 0, 1, 1,
+       false},
+      {"at the start of pass 7", [](const Seen& s) { return s.pass == 7 && s.lastBlock == kBlockPending; },
+       0, 2, 1, false},
+      {"at the start of the read-back",
+       [](const Seen& s) { return s.verifying && s.lastBlock == kBlockPending; }, 0, 2, 2, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.when);
     UseDisk(kSmallDisk, 512);
+    stop_ = std::stop_source();
     size_t writesAtStop = 0;
-    int passesStarted = 0;
-    onReport = [&](const Seen& s) {
-      if (s.state == kErasePassStarting) ++passesStarted;
-      const bool passOk = c.state == kErasePassFinished || c.state == kEraseVerifyStarting ||
-                          passesStarted == 2;
-      if (s.state == c.state && s.code == c.code && passOk && writesAtStop == 0) {
+    onSnapshot = [&](const EraseResult&) {
+      if (writesAtStop == 0 && c.at(seen_.back())) {
         writesAtStop = Writes().size();
-        job_->state = kEraseStopped;
+        stop_.request_stop();
       }
     };
-    EXPECT_EQ(0, Run(kEraseDoD, 6, true));
+    const RunOutcome<EraseResult> outcome = Run(kEraseDoD, 6, true);
+    EXPECT_EQ(RunEnd::kStopped, outcome.end);
+    EXPECT_EQ(RunEnd::kStopped, outcome.result.end);
+    EXPECT_FALSE(outcome.result.finished);
     ASSERT_NE(0u, writesAtStop);
     EXPECT_EQ(writesAtStop + c.writesAfter, Writes().size());
-    EXPECT_EQ(kEraseStopped, seen_.back().state);
-    EXPECT_EQ(0, seen_.back().code);
-    const auto passEnds = std::count_if(seen_.begin(), seen_.end(),
-                                        [](const Seen& s) { return s.state == kErasePassFinished; });
-    EXPECT_EQ(c.state == kEraseVerifyStarting ? 2 : 1, passEnds);
-    EXPECT_EQ(kEraseStopped, job_->state.load());
+    const std::vector<ErasePassResult>& passes = outcome.result.passes;
+    EXPECT_EQ(c.passesBegun, passes.size());
+    EXPECT_EQ(c.passesDone, static_cast<size_t>(std::count_if(
+                                passes.begin(), passes.end(),
+                                [](const ErasePassResult& p) { return p.done; })));
+    EXPECT_EQ(c.verifying, outcome.result.verify.started);
+    EXPECT_FALSE(outcome.result.verify.done);
   }
 }
 
 TEST_F(EraseEngineTest, AStopBeforeTheWorkerRanWritesNothing) {
   UseDisk(kSmallDisk, 512);
-  job_ = std::make_unique<EraseJob>();
-  job_->drive = &drive_;
-  job_->lastPass = 1;
-  job_->state = kEraseStopped;
-  int reports = 0;
-  job_->progress = [&](int code, int) {
-    ++reports;
-    EXPECT_EQ(0, code);
-    EXPECT_EQ(kEraseStopped, job_->state.load());
-  };
-  EXPECT_EQ(0, EraseWorker(job_.get()));
-  EXPECT_EQ(1, reports);
+  stop_.request_stop();
+  const RunOutcome<EraseResult> outcome = Run(kEraseZeroFill, 1);
+  EXPECT_EQ(RunEnd::kStopped, outcome.end);
+  EXPECT_TRUE(outcome.result.passes.empty());
+  EXPECT_TRUE(seen_.empty());
   EXPECT_TRUE(disk_->transfers().empty());
 }
 
 // The read-back compares every block with the last pass; a block changed
-// behind the worker's back or unreadable is reported and counted, the
-// others match.
+// behind the worker's back or unreadable is damaged and counted, with the
+// first LBA in it that differs, the others match.
 TEST_F(EraseEngineTest, VerificationFindsBlocksThatDifferOrCannotBeRead) {
   const struct {
     const char* what;
     std::function<void(EraseEngineTest&)> tamper;  // between the last pass and the read-back
     std::vector<int> bad;
+    std::vector<uint64_t> lbas;
   } cases[] = {
-      {"healthy", [](EraseEngineTest&) {}, {}},
-      {"one byte changed in block 7",
-       [](EraseEngineTest& t) { t.disk_->content()[t.ByteOf(BlockStart(t.layout_, 7)) + 300] ^= 1; },
-       {7}},
+      {"healthy", [](EraseEngineTest&) {}, {}, {}},
+      {"one byte changed in sector 1 of block 7",
+       [](EraseEngineTest& t) {
+         t.disk_->content()[t.ByteOf(BlockStart(t.layout_, 7) + 1) + 300] ^= 1;
+       },
+       {7},
+       {BlockStart(BlockPartition(kSmallDisk), 7) + 1}},
       {"the last sector changed",
        [](EraseEngineTest& t) { t.disk_->content().back() ^= 0x80; },
-       {static_cast<int>(BlockPartition(kSmallDisk).blockCount) - 1}},
+       {static_cast<int>(BlockPartition(kSmallDisk).blockCount) - 1},
+       {kSmallDisk - 1}},
       {"block 9 unreadable",
        [](EraseEngineTest& t) {
          const int64_t at = t.ByteOf(BlockStart(t.layout_, 9));
          t.disk_->FailReads(at, at);
        },
-       {9}},
+       {9},
+       {BlockStart(BlockPartition(kSmallDisk), 9)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     UseDisk(kSmallDisk, 512);
-    onReport = [&](const Seen& s) {
-      if (s.state == kEraseVerifyStarting) c.tamper(*this);
+    bool tampered = false;
+    onSnapshot = [&](const EraseResult& r) {
+      if (r.verify.started && !tampered) c.tamper(*this), tampered = true;
     };
-    ASSERT_EQ(1, Run(kEraseRandomFill, 1, true));
-    EXPECT_EQ(c.bad, FailedBlocks(kEraseVerifying));
-    EXPECT_EQ(static_cast<int32_t>(c.bad.size()), job_->verifyErrorCount);
-    EXPECT_EQ(0, job_->errorCount);
-    EXPECT_EQ(kEraseFinished, seen_.back().state);
-    EXPECT_TRUE(FailedBlocks(kEraseWriting).empty());
+    const RunOutcome<EraseResult> outcome = Run(kEraseRandomFill, 1, true);
+    ASSERT_EQ(RunEnd::kCompleted, outcome.end);
+    const EraseResult& r = outcome.result;
+    EXPECT_EQ(c.bad, Damaged(r));
+    EXPECT_EQ(static_cast<int32_t>(c.bad.size()), r.verify.errors);
+    EXPECT_EQ(c.lbas, r.verify.firstMismatches);
+    EXPECT_EQ(!c.bad.empty(), DriveInTrouble(r));
+    EXPECT_TRUE(r.verify.done);
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(0, r.passes[0].errors);
   }
 }
 
 TEST_F(EraseEngineTest, ARunThatCannotBeDoneIsRefusedWithoutAWrite) {
   const struct {
     const char* what;
-    std::function<void(EraseEngineTest&)> spoil;
+    std::function<void(EraseRequest&)> spoil;
   } cases[] = {
-      {"no disk", [](EraseEngineTest& t) { t.job_->drive = nullptr; }},
-      {"no handle", [](EraseEngineTest& t) { t.drive_.handle.reset(); }},
-      {"no sectors", [](EraseEngineTest& t) { t.drive_.sectorCount = 0; }},
-      {"no sector size", [](EraseEngineTest& t) { t.drive_.bytesPerSector = 0; }},
-      {"256-byte sectors", [](EraseEngineTest& t) { t.drive_.bytesPerSector = 256; }},
-      {"128 KB sectors", [](EraseEngineTest& t) { t.drive_.bytesPerSector = 131072; }},
-      {"2 GB sectors", [](EraseEngineTest& t) { t.drive_.bytesPerSector = 1u << 31; }},
-      {"a first pass beyond the last", [](EraseEngineTest& t) { t.job_->firstPass = 2; }},
-      {"a method that does not exist", [](EraseEngineTest& t) { t.job_->method = 9; }},
+      {"no handle", [](EraseRequest& r) { r.drive.handle.reset(); }},
+      {"no sectors", [](EraseRequest& r) { r.drive.sectorCount = 0; }},
+      {"no sector size", [](EraseRequest& r) { r.drive.bytesPerSector = 0; }},
+      {"256-byte sectors", [](EraseRequest& r) { r.drive.bytesPerSector = 256; }},
+      {"128 KB sectors", [](EraseRequest& r) { r.drive.bytesPerSector = 131072; }},
+      {"2 GB sectors", [](EraseRequest& r) { r.drive.bytesPerSector = 1u << 31; }},
+      {"a first pass beyond the last", [](EraseRequest& r) { r.firstPass = 2; }},
+      {"pass 0", [](EraseRequest& r) { r.firstPass = 0; }},
+      {"a method that does not exist", [](EraseRequest& r) { r.method = 9; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     UseDisk(kSmallDisk, 512);
-    job_ = std::make_unique<EraseJob>();
-    job_->drive = &drive_;
-    job_->lastPass = 1;
-    std::vector<int> states;
-    job_->progress = [&](int, int) { states.push_back(job_->state.load()); };
-    c.spoil(*this);
-    EXPECT_EQ(0, EraseWorker(job_.get()));
-    EXPECT_EQ(std::vector<int>{kEraseNotStarted}, states);
+    request_.method = kEraseZeroFill;
+    request_.firstPass = 1;
+    c.spoil(request_);
+    std::stop_source stop;
+    int snapshots = 0;
+    RunFeed<EraseResult> feed(stop.get_token(), [&](EraseResult) { ++snapshots; });
+    const RunOutcome<EraseResult> outcome = RunErase(request_, feed);
+    EXPECT_EQ(RunEnd::kFailed, outcome.end);
+    EXPECT_FALSE(outcome.result.finished);
+    EXPECT_TRUE(outcome.result.passes.empty());
+    EXPECT_EQ(0, snapshots);
     EXPECT_TRUE(disk_->transfers().empty());
   }
 }
@@ -401,37 +450,40 @@ TEST_F(EraseEngineTest, ADiskGoneOrInUseEndsTheRunWithoutFailedBlocks) {
     int error;
     bool attached;  // what the disk says of itself then
     bool inUse;
-    int finalState;
+    RunEnd end;
   };
   const Case cases[] = {
-      {"writing, device removed", false, 500, ENODEV, true, false, kEraseDiskGone},
+      {"writing, device removed", false, 500, ENODEV, true, false, RunEnd::kDiskGone},
       {"writing, EIO and the sectors just written fail too", false, 500, EIO, true, false,
-       kEraseDiskGone},
-      {"writing, no longer listed", false, 500, EIO, false, false, kEraseDiskGone},
-      {"reading back, FUSE server gone", true, 2411 + 500, ENOTCONN, true, false, kEraseDiskGone},
-      {"in use at the first write", false, 0, 0, true, true, kEraseRefused},
+       RunEnd::kDiskGone},
+      {"writing, no longer listed", false, 500, EIO, false, false, RunEnd::kDiskGone},
+      {"reading back, FUSE server gone", true, 2411 + 500, ENOTCONN, true, false,
+       RunEnd::kDiskGone},
+      {"in use at the first write", false, 0, 0, true, true, RunEnd::kWriteRefused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UseDisk(kSmallDisk, 512);
-    if (c.inUse) drive_.handle = std::make_shared<GuardedWriter>(disk_, [] { return true; });
+    if (c.inUse) request_.drive.handle = std::make_shared<GuardedWriter>(disk_, [] { return true; });
     int transfers = 0;
     disk_->onTransfer = [&](const FakeDisk::Transfer&) {
       clock_.AdvanceNanoseconds(kTick);
       if (++transfers == c.lostAt) disk_->FailFromNow(c.error, c.attached);
     };
-    EXPECT_EQ(0, Run(kEraseZeroFill, 1, c.verify));
-    EXPECT_EQ(c.finalState, job_->state.load());
-    ASSERT_FALSE(seen_.empty());
-    EXPECT_EQ(c.finalState, seen_.back().state);
-    EXPECT_EQ(0, seen_.back().code);
-    EXPECT_EQ(0, job_->errorCount);
-    EXPECT_EQ(0, job_->verifyErrorCount);
-    EXPECT_TRUE(FailedBlocks(kEraseWriting).empty());
-    EXPECT_TRUE(FailedBlocks(kEraseVerifying).empty());
+    const RunOutcome<EraseResult> outcome = Run(kEraseZeroFill, 1, c.verify);
+    EXPECT_EQ(c.end, outcome.end);
+    EXPECT_EQ(c.end, outcome.result.end);
+    EXPECT_FALSE(outcome.result.finished);
+    EXPECT_EQ(0, EraseWriteErrors(outcome.result));
+    EXPECT_EQ(0, outcome.result.verify.errors);
+    EXPECT_TRUE(Damaged(outcome.result).empty());
     if (c.inUse) {
-      EXPECT_EQ(1u, seen_.size()) << "no pass was started";
+      EXPECT_TRUE(outcome.result.passes.empty()) << "no pass was started";
+      EXPECT_TRUE(seen_.empty());
       EXPECT_TRUE(Writes().empty());
+      EXPECT_EQ(EBUSY, outcome.error.errnum);
+    } else {
+      EXPECT_NE(std::string::npos, outcome.error.context.find("LBA")) << outcome.error.context;
     }
   }
 }
@@ -472,22 +524,19 @@ class SequentialSink : public DiskHandle {
 // Sector numbers beyond 2^32: a 4 TB disk is erased to its last sector.
 TEST_F(EraseEngineTest, AFourTerabyteDiskIsErasedToItsLastSector) {
   constexpr uint64_t kSectors = 4'000'000'000'000 / 512;
+  UseDisk(1, 512);  // only counts the flushes in the snapshots
   auto sink = std::make_shared<SequentialSink>(kSectors * 512);
-  drive_.handle = sink;
-  drive_.sectorCount = kSectors;
-  drive_.bytesPerSector = 512;
-  disk_ = std::make_shared<FakeDisk>(1, 512);  // only counts the flushes in the reports
+  request_.drive.handle = sink;
+  request_.drive.sectorCount = kSectors;
   layout_ = BlockPartition(kSectors);
-  uint64_t lastBlockEnd = 0;
-  onReport = [&](const Seen& s) {
-    if (s.state == kEraseWriting && s.code == layout_.blockCount - 1) lastBlockEnd = s.position;
-  };
-  ASSERT_EQ(1, Run(kEraseZeroFill, 1));
+  const RunOutcome<EraseResult> outcome = Run(kEraseZeroFill, 1);
+  ASSERT_EQ(RunEnd::kCompleted, outcome.end);
   EXPECT_EQ(0, sink->gaps);
   EXPECT_EQ(static_cast<int64_t>(kSectors * 512), sink->end());
   EXPECT_EQ(kSectors * 512, sink->written);
-  EXPECT_EQ(kSectors, lastBlockEnd);
-  EXPECT_EQ(0, job_->errorCount);
+  EXPECT_EQ(kSectors, outcome.result.position);
+  EXPECT_EQ(kSectors * 512, outcome.result.passes[0].bytes);
+  EXPECT_EQ(0, outcome.result.passes[0].errors);
 }
 
 }  // namespace
