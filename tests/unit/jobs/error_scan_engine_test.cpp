@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -310,7 +311,9 @@ TEST_F(ErrorScanTest, LargeDiskScansToItsLastSector) {
   const BlockLayout layout = BlockPartition(kSectors);
   const uint64_t lastStart = BlockStart(layout, layout.blockCount - 1);
   disk_->FailReads(0, static_cast<int64_t>(lastStart * kSector) - 1);
-  const RunOutcome<ScanResult> outcome = Scan(false, std::chrono::hours(1));
+  const auto started = std::chrono::steady_clock::now();
+  const RunOutcome<ScanResult> outcome = Scan(false, kSnapshotInterval);
+  const auto took = std::chrono::steady_clock::now() - started;
   ASSERT_EQ(RunEnd::kCompleted, outcome.end);
   const ScanResult& r = outcome.result;
   EXPECT_EQ(r.blocksTotal(), r.blocksDone);
@@ -319,7 +322,12 @@ TEST_F(ErrorScanTest, LargeDiskScansToItsLastSector) {
   EXPECT_EQ(uint64_t{2000} * layout.blockSectors, r.failedReads[2000]);
   EXPECT_GT(r.failedReads[2000], uint64_t{1} << 32);
   EXPECT_EQ(layout.blockCount - 1, r.blocksDamaged);
-  EXPECT_EQ(static_cast<size_t>(layout.blockCount - 1), seen_.size()) << "one a failed read";
+  // One snapshot a failed read; the blocks' offers pass at most one an interval.
+  size_t published = 0;
+  for (size_t k = 0; k < seen_.size(); ++k)
+    published += seen_[k].failedReads > (k ? seen_[k - 1].failedReads : 0);
+  EXPECT_EQ(static_cast<size_t>(layout.blockCount - 1), published);
+  EXPECT_LE(seen_.size() - published, static_cast<size_t>(took / kSnapshotInterval) + 1);
   const FakeDisk::Transfer& last = disk_->transfers().back();
   EXPECT_EQ(static_cast<int64_t>(kSectors * kSector), last.offset + static_cast<int64_t>(last.length));
   EXPECT_EQ(kSectors, r.position);
