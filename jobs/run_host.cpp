@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "jobs/job_state.h"
 #include "jobs/power_scheme.h"
 #include "jobs/worker_thread.h"
 
@@ -27,8 +26,6 @@ bool HoldsPowerScheme(RunGuard guard) {
 
 RunHost::RunHost(QObject* page, std::function<void(bool running)> showRunning)
     : page_(page), showRunning_(std::move(showRunning)) {}
-
-RunHost::RunHost(QObject* page, std::atomic<int>& jobState) : page_(page), jobState_(&jobState) {}
 
 RunHost::~RunHost() { Close(); }
 
@@ -124,29 +121,8 @@ void RunHost::StartWorker(std::function<void()> body, WorkerPriority priority) {
   }, priority);
 }
 
-ProgressSink RunHost::Bridge(std::function<void(int code, int detail)> handler) {
-  // The sink outlives each of its calls, so the handler is taken by reference.
-  // Qt's blocking hand-off orders the worker's record writes before the
-  // handler and the handler before the worker goes on, but Qt is not
-  // instrumented: the steps on handoff_ show the same order to
-  // ThreadSanitizer.
-  return [this, handler = std::move(handler)](int code, int detail) {
-    if (closing_) return;
-    handoff_.fetch_add(1, std::memory_order_release);
-    QMetaObject::invokeMethod(
-        page_, [this, &handler, code, detail] {
-          handoff_.fetch_add(1, std::memory_order_acquire);
-          if (!closing_) handler(code, detail);
-          handoff_.fetch_add(1, std::memory_order_release);
-        },
-        Qt::BlockingQueuedConnection);
-    handoff_.fetch_add(1, std::memory_order_acquire);
-  };
-}
-
 void RunHost::RequestStop() {
   stop_.request_stop();
-  if (jobState_ && WorkerAlive()) *jobState_ = kStateStopRequested;
 }
 
 void RunHost::WaitForStoppedWorkers() {
@@ -155,6 +131,9 @@ void RunHost::WaitForStoppedWorkers() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  // A worker posts its outcome before it leaves: what it posted last is
+  // handled now, before the caller prepares a new run.
+  QCoreApplication::sendPostedEvents(page_, QEvent::MetaCall);
   JoinAll();
 }
 
@@ -167,12 +146,7 @@ void RunHost::Close() {
     RestorePowerScheme();
   state_ = RunState::kClosed;
   RequestStop();
-  // A report still queued is dropped unhandled, which releases the worker
-  // that waits for it.
-  while (WorkerAlive()) {
-    QCoreApplication::removePostedEvents(page_, QEvent::MetaCall);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  // No worker waits for the page: each answers the stop at its next poll.
   JoinAll();
   QCoreApplication::removePostedEvents(page_, QEvent::MetaCall);
 }

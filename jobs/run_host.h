@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "jobs/progress_sink.h"
 #include "jobs/run_feed.h"
 #include "jobs/run_guard.h"
 #include "jobs/worker_thread.h"
@@ -44,9 +43,6 @@ class RunHost {
   // showRunning: how the page's Start button shows that a run goes on
   // (its text "停止") or not ("开始"); called at Begin and at the end.
   explicit RunHost(QObject* page, std::function<void(bool running)> showRunning = {});
-  // Older pages: their worker shares a job record whose state field a
-  // stop sets to kStateStopRequested, and reports through Bridge.
-  RunHost(QObject* page, std::atomic<int>& jobState);
   // Close().
   ~RunHost();
   RunHost(const RunHost&) = delete;
@@ -55,13 +51,11 @@ class RunHost {
   RunState state() const { return state_; }
   bool running() const { return state_ == RunState::kRunning; }
 
-  // Starts a run and takes the guard. The page has called
-  // WaitForStoppedWorkers before it prepared the run's record.
-  // powerSchemeSwitched (the page's or the settings' flag) and
+  // Takes the guard for a run (BeginRun's part, also for a run without a
+  // worker). powerSchemeSwitched (the page's or the settings' flag) and
   // startButtons must outlive the run.
   void Begin(RunGuard guard, bool& powerSchemeSwitched, StartButtonList startButtons);
-  // Ends the run and gives the guard back. A second End (a stopped
-  // worker's late answer) gives it back again, as the guard allows.
+  // Ends the run, gives the guard back and shows the page idle.
   void End();
 
   // Begin's start of a typed run, when none goes on: waits for the last
@@ -104,18 +98,16 @@ class RunHost {
 
   // Runs body on a new worker thread, at raised priority unless asked.
   void StartWorker(std::function<void()> body, WorkerPriority priority = WorkerPriority::kRaised);
-  // A sink for the run's workers: handler(code, detail) runs on the page's
-  // thread while the worker waits; after Close reports are dropped.
-  ProgressSink Bridge(std::function<void(int code, int detail)> handler);
-  // Asks the running workers to stop; they answer at their next poll.
+  // Asks the running workers to stop; they answer at their next poll and
+  // the run goes on until their outcome arrives.
   void RequestStop();
-  // Handles the reports of workers that are still alive (user input waits)
+  // Handles the posts of workers that are still alive (user input waits)
   // until every worker has left, then joins them.
   void WaitForStoppedWorkers();
   // The closing path: the power scheme back if a run held it, the workers
-  // stopped, their pending reports dropped unhandled, every thread joined.
-  // Called from the event loop, never from within a report's handler
-  // (its worker waits for the handler). Calling it again does nothing.
+  // stopped and joined (none waits for the page), their posts dropped
+  // unhandled. Also from inside a handler (an error box's event loop).
+  // Calling it again does nothing.
   void Close();
 
   // Called on the page's thread each time the last worker has been
@@ -142,7 +134,6 @@ class RunHost {
   void EndRunOf(unsigned run);
 
   QObject* page_;
-  std::atomic<int>* jobState_ = nullptr;
   std::function<void(bool)> showRunning_;
   // A typed run's stop, and its number: snapshots of a run that was
   // stopped or superseded are dropped.
@@ -151,7 +142,6 @@ class RunHost {
   bool stopAsked_ = false;
   RunState state_ = RunState::kIdle;
   std::atomic<bool> closing_{false};
-  std::atomic<unsigned> handoff_{0};  // see Bridge
   RunGuard guard_ = RunGuard::kNone;
   bool* powerSchemeSwitched_ = nullptr;
   std::vector<GuardedControl*> startButtons_;

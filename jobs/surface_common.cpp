@@ -2,8 +2,6 @@
 
 #include <limits>
 
-#include "jobs/job_state.h"
-
 namespace kvx {
 
 bool SupportedSectorSize(uint32_t bytesPerSector) {
@@ -13,18 +11,6 @@ bool SupportedSectorSize(uint32_t bytesPerSector) {
 AlignedBuffer SectorBuffer(uint32_t bytesPerSector, size_t sectors) {
   if (!SupportedSectorSize(bytesPerSector)) return {};
   return AlignedBuffer(sectors * bytesPerSector);
-}
-
-int FinalStateOf(TransferFailure failure) {
-  switch (failure) {
-    case TransferFailure::kDiskGone:
-      return kStateDiskGone;
-    case TransferFailure::kDiskInUse:
-      return kStateWriteRefused;
-    case TransferFailure::kSectors:
-      break;
-  }
-  return kStateFailed;
 }
 
 int32_t RateKBps(double bytes, double seconds) {

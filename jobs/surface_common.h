@@ -27,10 +27,6 @@ bool SupportedSectorSize(uint32_t bytesPerSector);
 // for a sector size the engines do not take.
 AlignedBuffer SectorBuffer(uint32_t bytesPerSector, size_t sectors);
 
-// The state that ends a run on a disk gone or in use; kStateFailed for a
-// failure of sectors, where only a run that stops at the first one ends.
-int FinalStateOf(TransferFailure failure);
-
 // KB/s for bytes moved in seconds, clamped to the int32 fields that hold
 // rates; a time too short for the clock gives the largest rate, never a wrap.
 int32_t RateKBps(double bytes, double seconds);

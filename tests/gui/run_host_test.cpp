@@ -9,7 +9,6 @@
 #include <chrono>
 #include <thread>
 
-#include "jobs/job_state.h"
 #include "jobs/power_scheme.h"
 #include "tests/fakes/fake_guard.h"
 #include "tests/gui/page_rig.h"
@@ -23,8 +22,8 @@ using namespace std::chrono_literals;
 using test::FakeControl;
 using test::FakeTimerOwner;
 
-// A page with one job record, its host and a cpufreq tree whose governor
-// the guard may switch.
+// A page with its host and a cpufreq tree whose governor the guard may
+// switch.
 struct HostRig {
   HostRig() {
     SetPowerSchemeRoot(sys.root());
@@ -37,17 +36,6 @@ struct HostRig {
     SetPowerSchemeRoot("/nonexistent-kvx-sys");
   }
   std::string Governor() const { return sys.Governor(); }
-  // A worker that reports until it is asked to stop, then says so.
-  void StartPollingWorker(const ProgressSink& sink) {
-    host.StartWorker([this, sink] {
-      int n = 0;
-      while (state != kStateStopRequested) {
-        sink(kStateRunning, ++n);
-        std::this_thread::sleep_for(1ms);
-      }
-      sink(kStateStopRequested, n);
-    });
-  }
 
   test::GovernorTree sys;
   FakeTimerOwner window;
@@ -56,94 +44,8 @@ struct HostRig {
   bool switched = false;
   int gone = 0;
   QObject page;
-  std::atomic<int> state{kStateIdle};
-  RunHost host{&page, state};
+  RunHost host{&page};
 };
-
-// Each report runs on the page's thread while its worker waits; the end
-// of the last worker is announced once, on the page's thread.
-TEST(RunHost, ReportsRunOnThePageThreadWhileTheWorkerWaits) {
-  HostRig rig;
-  std::vector<int> handled;
-  bool onPageThread = true;
-  const ProgressSink sink = rig.host.Bridge([&](int, int detail) {
-    onPageThread &= QThread::currentThread() == rig.page.thread();
-    handled.push_back(detail);
-  });
-  std::vector<size_t> seenByWorker;
-  rig.host.Begin(RunGuard::kNone, rig.switched, {});
-  rig.host.StartWorker([&] {
-    for (int i = 1; i <= 5; ++i) {
-      sink(0, i);
-      seenByWorker.push_back(handled.size());  // read only after the handler returned
-    }
-  });
-  ASSERT_TRUE(test::WaitUntil([&] { return !rig.host.WorkerAlive(); }, 10000));
-  EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5}), handled);
-  EXPECT_EQ((std::vector<size_t>{1, 2, 3, 4, 5}), seenByWorker);
-  EXPECT_TRUE(onPageThread);
-  EXPECT_EQ(RunState::kRunning, rig.host.state());
-  rig.host.End();
-  EXPECT_EQ(RunState::kIdle, rig.host.state());
-  QTest::qWait(20);
-  EXPECT_EQ(1, rig.gone);
-}
-
-// A stop is answered at the worker's next poll; a new start first lets
-// that answer be handled and the worker leave.
-TEST(RunHost, NewStartWaitsForTheStoppedWorkersAnswer) {
-  HostRig rig;
-  int answers = 0;
-  const ProgressSink sink = rig.host.Bridge([&](int code, int) {
-    if (code == kStateStopRequested) ++answers;
-  });
-  rig.host.Begin(RunGuard::kExclusive, rig.switched, rig.starts);
-  rig.StartPollingWorker(sink);
-  QTest::qWait(20);
-  rig.host.RequestStop();
-  rig.host.End();
-  EXPECT_TRUE(rig.host.WorkerAlive()) << "its answer has not been handled yet";
-  rig.host.WaitForStoppedWorkers();
-  EXPECT_FALSE(rig.host.WorkerAlive());
-  EXPECT_EQ(1, answers);
-  EXPECT_EQ(1, rig.gone);
-  EXPECT_EQ(kStateStopRequested, rig.state.load());
-}
-
-// The program closing while a worker waits for a report that is never
-// handled: the report is dropped, the worker joined, the power scheme set
-// back, and nothing is reported or started afterwards.
-TEST(RunHost, CloseDuringABlockingReportJoinsAndRestores) {
-  HostRig rig;
-  int handled = 0;
-  const ProgressSink sink = rig.host.Bridge([&](int, int) { ++handled; });
-  rig.host.Begin(RunGuard::kExclusive, rig.switched, rig.starts);
-  ASSERT_TRUE(rig.switched);
-  EXPECT_EQ("performance", rig.Governor());
-  std::atomic<bool> reported{false};
-  rig.host.StartWorker([&] {
-    reported = true;
-    sink(0, 1);  // blocks: the test runs no events until Close
-    while (rig.state != kStateStopRequested) std::this_thread::sleep_for(1ms);
-    sink(kStateStopRequested, 0);
-  });
-  while (!reported) std::this_thread::sleep_for(1ms);
-  std::this_thread::sleep_for(20ms);
-
-  const auto start = std::chrono::steady_clock::now();
-  rig.host.Close();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-  EXPECT_FALSE(rig.host.WorkerAlive());
-  EXPECT_EQ(RunState::kClosed, rig.host.state());
-  EXPECT_EQ("powersave", rig.Governor());
-  EXPECT_EQ(1, rig.gone);
-
-  bool ranAfterClose = false;
-  rig.host.StartWorker([&] { ranAfterClose = true; });
-  QTest::qWait(20);
-  EXPECT_EQ(0, handled);
-  EXPECT_FALSE(ranAfterClose);
-}
 
 // What each form of the guard holds during a run and gives back at its end.
 TEST(RunHost, GuardFormsHoldTheirControls) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <string>
 #include <vector>
 
 #include "jobs/power_scheme.h"
@@ -143,6 +144,31 @@ TEST(TypedRun, StopEndsTheRunAtOnce) {
   EXPECT_EQ(0, drawnAfterStop);
   EXPECT_EQ((std::vector<RunEnd>{RunEnd::kStopped}), ends);
   EXPECT_EQ((std::vector<bool>{true, false}), rig.shown) << "the late outcome showed nothing";
+}
+
+// A new start right after a stop first lets the stopped worker answer and
+// leave, its outcome handled before the new run begins.
+TEST(TypedRun, ANewStartWaitsForTheStoppedWorker) {
+  TypedRig rig;
+  ASSERT_TRUE(rig.Begin());
+  std::atomic<bool> started{false};
+  std::vector<std::string> events;
+  rig.host.Run<Progress, Totals>(
+      [&](RunFeed<Progress>& feed) {
+        started = true;
+        while (!feed.StopRequested()) std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(50ms);  // a slow last read
+        return Outcome{RunEnd::kStopped, {}, {}};
+      },
+      [](Progress) {}, [&](Outcome) { events.push_back("first run's outcome"); });
+  while (!started) std::this_thread::sleep_for(1ms);
+  rig.host.StopRun();
+  ASSERT_TRUE(rig.Begin());
+  events.push_back("second run begun");
+  EXPECT_FALSE(rig.host.WorkerAlive());
+  EXPECT_EQ((std::vector<std::string>{"first run's outcome", "second run begun"}), events);
+  EXPECT_TRUE(rig.host.running());
+  rig.host.StopRun();
 }
 
 // An error box in the outcome's handler runs an event loop of its own;
