@@ -268,8 +268,8 @@ void CMainDialog::UpdateTemperatureLabel() {
 
 std::string CMainDialog::PageReport(int function) const {
   std::string report;
-  if (function >= 0 && function < kPageCount && PageTable()[function].hasReport)
-    pages_[function]->AppendReport(report);
+  if (function < 0 || function >= kPageCount) return report;
+  if (const auto text = PageTable()[function].textReport) report = text(*pages_[function]);
   return report;
 }
 
@@ -277,9 +277,18 @@ int CMainDialog::OnTestDone() {
   // Only the page whose run just ended can have failed before the first end.
   const bool runFailed =
       std::any_of(pages_.begin(), pages_.end(), [](CDiskPage* page) { return page->LastRunFailed(); });
+  // What the chosen page's result found (a failing drive, damaged blocks)
+  // is the verdict of an unattended run.
+  const int32_t chosen = shell_.launch.function;
+  const bool trouble = chosen >= 0 && chosen < kPageCount && PageTable()[chosen].driveInTrouble &&
+                       PageTable()[chosen].driveInTrouble(*pages_[chosen]);
   const TestDoneOutcome outcome = HandleTestDone(
-      shell_.launch, [this](int32_t function) { return PageReport(function); }, WriteLogFile,
-      runFailed);
+      shell_.launch,
+      [this](int32_t function) {
+        return function < kPageCount && PageTable()[function].logged ? PageReport(function)
+                                                                      : std::string();
+      },
+      WriteLogFile, runFailed, trouble);
   if (outcome.logError != 0)
     std::fprintf(stderr, "Korvex Pro: cannot write the log %s: %s\n", shell_.launch.logPath.c_str(),
                  LogErrorText(shell_.launch.logPath, outcome.logError).c_str());

@@ -2,6 +2,23 @@
 
 #include <array>
 
+#include "jobs/aam_json.h"
+#include "jobs/aam_report.h"
+#include "jobs/benchmark_json.h"
+#include "jobs/benchmark_report.h"
+#include "jobs/erase_json.h"
+#include "jobs/erase_report.h"
+#include "jobs/error_scan_json.h"
+#include "jobs/error_scan_report.h"
+#include "jobs/file_bench_json.h"
+#include "jobs/file_bench_report.h"
+#include "jobs/folder_report.h"
+#include "jobs/folder_usage_json.h"
+#include "jobs/health_json.h"
+#include "jobs/health_report.h"
+#include "jobs/info_json.h"
+#include "jobs/info_report.h"
+#include "jobs/monitor_json.h"
 #include "pages/aam_page.h"
 #include "pages/benchmark_page.h"
 #include "pages/disk_monitor_page.h"
@@ -21,27 +38,51 @@ CDiskPage* Make(ShellState& shell, uint32_t resizeBit) {
   return new Page(shell, resizeBit);
 }
 
+// Each page's serializers are those of its result.
+template <class Page>
+std::string Text(const CDiskPage& page) {
+  std::string report;
+  static_cast<const Page&>(page).AppendReport(report);
+  return report;
+}
+template <class Page>
+QJsonObject Json(const CDiskPage& page) {
+  return JsonReport(static_cast<const Page&>(page).result());
+}
+template <class Page>
+bool Trouble(const CDiskPage& page) {
+  return DriveInTrouble(static_cast<const Page&>(page).result());
+}
+
 constexpr PageRow kRows[] = {
     // index, keyword, switch order, caption, picture, factory, resize bit,
-    // unattended end, /START, report
+    // unattended end, /START; text report, logged, JSON, trouble
     {kPageBenchmark, "BENCHMARK", 0, "基准", ":/tabs/benchmark.svg", Make<CBenchmark>,
-     kResizeBenchmark, UnattendedEnd::kAfterStart, true, true},
+     kResizeBenchmark, UnattendedEnd::kAfterStart, true,
+     Text<CBenchmark>, true, Json<CBenchmark>, nullptr},
     {kPageInfo, "INFO", 1, "信息", ":/tabs/info.svg", Make<CInfo>, kResizeInfo,
-     UnattendedEnd::kAtHandOver, false, true},
+     UnattendedEnd::kAtHandOver, false,
+     Text<CInfo>, true, Json<CInfo>, nullptr},
     {kPageHealth, "HEALTH", 3, "健康", ":/tabs/health.svg", Make<CHealth>, kResizeHealth,
-     UnattendedEnd::kAtHandOver, false, true},
+     UnattendedEnd::kAtHandOver, false,
+     Text<CHealth>, true, Json<CHealth>, Trouble<CHealth>},
     {kPageErrorScan, "ERRORSCAN", 2, "错误扫描", ":/tabs/errorscan.svg", Make<CErrorScan>,
-     kResizeErrorScan, UnattendedEnd::kAfterStart, true, true},
+     kResizeErrorScan, UnattendedEnd::kAfterStart, true,
+     Text<CErrorScan>, true, Json<CErrorScan>, Trouble<CErrorScan>},
     {kPageFolderUsage, "FOLDERUSAGE", 4, "文件夹占用率", ":/tabs/folderusage.svg",
-     Make<CFolderView>, kResizeFolderUsage, UnattendedEnd::kNever, false, true},
+     Make<CFolderView>, kResizeFolderUsage, UnattendedEnd::kNever, false,
+     Text<CFolderView>, true, Json<CFolderView>, nullptr},
     {kPageErase, "ERASE", 5, "删除", ":/tabs/erase.svg", Make<CDestroyer>, kResizeErase,
-     UnattendedEnd::kNever, false, true},
+     UnattendedEnd::kNever, false,
+     Text<CDestroyer>, true, Json<CDestroyer>, Trouble<CDestroyer>},
     {kPageFileBenchmark, "FILEBENCHMARK", 6, "文件基准", ":/tabs/filebenchmark.svg",
-     Make<CFileTest>, kResizeFileBenchmark, UnattendedEnd::kAfterStart, true, true},
+     Make<CFileTest>, kResizeFileBenchmark, UnattendedEnd::kAfterStart, true,
+     Text<CFileTest>, true, Json<CFileTest>, nullptr},
     {kPageDiskMonitor, "DISKMONITOR", 7, "磁盘监视器", ":/tabs/diskmonitor.svg", Make<CMonitor>,
-     kResizeDiskMonitor, UnattendedEnd::kNever, true, false},
+     kResizeDiskMonitor, UnattendedEnd::kNever, true,
+     nullptr, false, Json<CMonitor>, nullptr},
     {kPageAam, "AAM", 8, "AAM", ":/tabs/aam.svg", Make<CTools>, 0, UnattendedEnd::kNever, false,
-     false},
+     Text<CTools>, false, Json<CTools>, nullptr},
 };
 static_assert(std::size(kRows) == kPageCount);
 

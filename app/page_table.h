@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <QJsonObject>
+
 #include "text/launch_options.h"
 
 namespace kvx {
@@ -51,8 +53,14 @@ struct PageRow {
   UnattendedEnd unattendedEnd;
   // Whether "/START" starts the page's run.
   bool startSwitch;
-  // Whether the page has a text report (the clipboard, "/LOG:").
-  bool hasReport;
+  // The serializers of the page's result: its text report (UTF-8, CR LF
+  // lines; the clipboard), null for a page without one; whether "/LOG:"
+  // writes that report; its JSON; whether what it found says the drive is
+  // in trouble (null for a test that cannot find any).
+  std::string (*textReport)(const CDiskPage& page);
+  bool logged;
+  QJsonObject (*jsonReport)(const CDiskPage& page);
+  bool (*driveInTrouble)(const CDiskPage& page);
 };
 
 // Every tab in tab order.

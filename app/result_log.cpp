@@ -111,7 +111,8 @@ int ReplaceLogFile(const std::string& path, std::string_view bytes, int stopFd) 
 }  // namespace
 
 TestDoneOutcome HandleTestDone(LaunchOptions& options, const PageReportBuilder& buildReport,
-                               const LogFileWriter& writeFile, bool runFailed) {
+                               const LogFileWriter& writeFile, bool runFailed,
+                               bool trouble) {
   if (options.logWritten) return {};
   options.logWritten = true;
   TestDoneOutcome outcome{1, options.quitAfterRun};
@@ -121,7 +122,10 @@ TestDoneOutcome HandleTestDone(LaunchOptions& options, const PageReportBuilder& 
     errno = 0;
     if (!writeFile(options.logPath, Utf8ToGbk(report))) outcome.logError = errno ? errno : EIO;
   }
-  if (runFailed || outcome.logError != 0) outcome.exitStatus = kExitFailed;
+  if (runFailed || outcome.logError != 0)
+    outcome.exitStatus = kExitFailed;
+  else if (trouble)
+    outcome.exitStatus = kExitTrouble;
   return outcome;
 }
 

@@ -25,17 +25,21 @@ struct TestDoneOutcome {
   int result = 0;     // 1 when this end was handled, 0 when one had been before
   bool quit = false;  // the caller now ends the program as its Exit button does
   int logError = 0;   // errno of a log that could not be written; 0 otherwise
-  ExitStatus exitStatus = kExitDone;  // kExitFailed after a failed run or log
+  // kExitFailed after a failed run or log, else kExitTrouble when the run
+  // found the drive in trouble.
+  ExitStatus exitStatus = kExitDone;
 };
 
 // The first call after start-up sets logWritten, writes the report of the
 // page options.function names in GBK to
 // options.logPath when that holds at least two characters, and asks to quit
 // when "/QUIT" was given; a log that cannot be written is reported in
-// logError. runFailed: the run that ended failed. Every later call does
+// logError. runFailed: the run that ended failed; trouble: what it found
+// says the drive is in trouble. Every later call does
 // nothing and returns result 0.
 TestDoneOutcome HandleTestDone(LaunchOptions& options, const PageReportBuilder& buildReport,
-                               const LogFileWriter& writeFile, bool runFailed = false);
+                               const LogFileWriter& writeFile, bool runFailed = false,
+                               bool trouble = false);
 
 // The log writer of the program: the bytes go to a new file beside path,
 // which then replaces path, so a failed write leaves an older report whole.

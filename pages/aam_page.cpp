@@ -121,7 +121,7 @@ void CTools::CloseRun() {
   kind_ = RunKind::kNone;
 }
 
-void CTools::AppendReport(std::string& report) { report += TextReport(result_); }
+void CTools::AppendReport(std::string& report) const { report += TextReport(result_); }
 
 bool CTools::DiskHasAam() const { return disk_ && disk_->featAam == FeatureFlag::kSupported; }
 

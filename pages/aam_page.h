@@ -45,7 +45,8 @@ class CTools : public CDiskPage {
   // Also gives a sweeping drive its own level back.
   void CloseRun() override;
   // The last sweep's levels and times; nothing before a sweep.
-  void AppendReport(std::string& report) override;
+  // Appends the text report of the page's result (the page table's text serializer).
+  void AppendReport(std::string& report) const;
   bool LastRunFailed() const override { return runFailed_; }
 
   // Reads the drive's AAM state into the page.

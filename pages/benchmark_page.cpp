@@ -109,7 +109,7 @@ void CBenchmark::HandDisk(DriveRecord* disk, AppSettings* settings) {
   start_->setEnabled(true);
 }
 
-void CBenchmark::AppendReport(std::string& report) { report += TextReport(result_); }
+void CBenchmark::AppendReport(std::string& report) const { report += TextReport(result_); }
 
 void CBenchmark::StartRun() {
   if (host_.running()) {

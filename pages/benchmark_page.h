@@ -40,7 +40,8 @@ class CBenchmark : public CDiskPage {
   QPushButton* ExclusiveStartButton() const override { return start_; }
   void CloseRun() override;
 
-  void AppendReport(std::string& report) override;
+  // Appends the text report of the page's result (the page table's text serializer).
+  void AppendReport(std::string& report) const;
   // The Start button's click: starts a run, or stops the running one.
   void StartRun() override;
   bool LastRunFailed() const override { return runFailed_; }

@@ -182,10 +182,12 @@ void CDestroyer::HandDisk(DriveRecord* disk, AppSettings* settings) {
   start_->setEnabled(true);
 }
 
-void CDestroyer::AppendReport(std::string& report) {
+void CDestroyer::AppendReport(std::string& report) const {
   // Before any run the report names the disk the page shows.
   if (result_.started == EraseWallTime{}) {
-    report += EraseReport(disk_ ? disk_->model : std::string(), texts_, {}, {});
+    EraseResult none;
+    none.model = disk_ ? disk_->model : std::string();
+    report += TextReport(none);
     return;
   }
   report += TextReport(result_);

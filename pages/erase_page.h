@@ -44,7 +44,8 @@ class CDestroyer : public CDiskPage {
   QPushButton* ExclusiveStartButton() const override { return start_; }
   void CloseRun() override;
 
-  void AppendReport(std::string& report) override;
+  // Appends the text report of the page's result (the page table's text serializer).
+  void AppendReport(std::string& report) const;
   // The Start button's click: confirms and starts an erase, or asks the
   // running one to stop (the page stays in its run until the worker
   // answers: until then it may still write).

@@ -132,7 +132,7 @@ void CErrorScan::HandDisk(DriveRecord* disk, AppSettings*) {
   start_->setEnabled(true);
 }
 
-void CErrorScan::AppendReport(std::string& report) { report += TextReport(result_); }
+void CErrorScan::AppendReport(std::string& report) const { report += TextReport(result_); }
 
 void CErrorScan::StartRun() {
   if (host_.running()) {

@@ -39,7 +39,8 @@ class CErrorScan : public CDiskPage {
   QPushButton* ExclusiveStartButton() const override { return start_; }
   void CloseRun() override;
 
-  void AppendReport(std::string& report) override;
+  // Appends the text report of the page's result (the page table's text serializer).
+  void AppendReport(std::string& report) const;
   // The Start button's click: starts a scan, or stops the running one.
   void StartRun() override;
   // Whether the last scan could not start; a completed scan has not

@@ -97,7 +97,7 @@ void CFileTest::HandDisk(DriveRecord* disk, AppSettings* settings) {
   }
 }
 
-void CFileTest::AppendReport(std::string& report) { report += TextReport(result_); }
+void CFileTest::AppendReport(std::string& report) const { report += TextReport(result_); }
 
 void CFileTest::StartRun() {
   if (host_.running()) {

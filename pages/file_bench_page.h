@@ -33,7 +33,8 @@ class CFileTest : public CDiskPage {
   void HandDisk(DriveRecord* disk, AppSettings* settings) override;
   void CloseRun() override;
   QPushButton* ExclusiveStartButton() const override { return start_; }
-  void AppendReport(std::string& report) override;
+  // Appends the text report of the page's result (the page table's text serializer).
+  void AppendReport(std::string& report) const;
   // The Start button's click: starts a run, or asks the running one to stop.
   void StartRun() override;
   bool LastRunFailed() const override { return runFailed_; }

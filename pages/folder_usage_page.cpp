@@ -240,7 +240,7 @@ void CFolderView::ShowTree() {
   for (int row = 0; row < model_->rowCount(); ++row) tree_->expand(model_->index(row, 0));
 }
 
-void CFolderView::AppendReport(std::string& report) { report += TextReport(result_); }
+void CFolderView::AppendReport(std::string& report) const { report += TextReport(result_); }
 
 void CFolderView::RelayoutControls() {
   MoveByGrowth(tree_, resize.growX, resize.growY, GrowthMode::kStay, kGrowWidth | kGrowHeight);

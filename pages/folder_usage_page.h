@@ -57,7 +57,8 @@ class CFolderView : public CDiskPage {
   // Clears the tree and the texts for the new disk.
   void HandDisk(DriveRecord* disk, AppSettings* settings) override;
   void CloseRun() override;
-  void AppendReport(std::string& report) override;
+  // Appends the text report of the page's result (the page table's text serializer).
+  void AppendReport(std::string& report) const;
   void RelayoutControls() override;
 
   // The scan button's click: starts a walk, or stops the running one. Not

@@ -93,7 +93,7 @@ void CHealth::ShowTexts(const std::string& powerOn, const std::string& health) {
   health_->setPalette(palette);
 }
 
-void CHealth::AppendReport(std::string& report) { report += TextReport(result_); }
+void CHealth::AppendReport(std::string& report) const { report += TextReport(result_); }
 
 void CHealth::RelayoutControls() {
   const int dx = resize.growX, dy = resize.growY;

@@ -34,7 +34,8 @@ class CHealth : public CDiskPage {
   void RefreshOnTimer() override;
 
   // Appends the report of the last reading to report.
-  void AppendReport(std::string& report) override;
+  // Appends the text report of the page's result (the page table's text serializer).
+  void AppendReport(std::string& report) const;
   // The last reading.
   const HealthResult& result() const { return result_; }
   // The list grows; the texts below it move down.

@@ -165,7 +165,7 @@ void CInfo::ShowVolumes() {
   }
 }
 
-void CInfo::AppendReport(std::string& report) { report = TextReport(result_); }
+void CInfo::AppendReport(std::string& report) const { report = TextReport(result_); }
 
 void CInfo::RelayoutControls() {
   const int dx = resize.growX, dy = resize.growY;

@@ -33,7 +33,9 @@ class CInfo : public CDiskPage {
   void HandDisk(DriveRecord* disk, AppSettings* settings) override;
 
   // Replaces report with the report of the last reading.
-  void AppendReport(std::string& report) override;
+  // Sets report to the text report of the page's result (the page table's text
+  // serializer).
+  void AppendReport(std::string& report) const;
   // The last reading.
   const InfoResult& result() const { return result_; }
   // The volume list grows; everything below it moves down.

@@ -17,8 +17,6 @@ QPushButton* CDiskPage::ExclusiveStartButton() const { return nullptr; }
 
 void CDiskPage::CloseRun() {}
 
-void CDiskPage::AppendReport(std::string&) {}
-
 void CDiskPage::StartRun() {}
 
 bool CDiskPage::LastRunFailed() const { return false; }

@@ -37,8 +37,6 @@ class CDiskPage : public QWidget {
   // starts and reports nothing. Called from the event loop.
   virtual void CloseRun();
 
-  // Appends the page's text report (UTF-8, lines ending in CR LF).
-  virtual void AppendReport(std::string& report);
   // Starts a run as the page's Start button does; pages without a run ignore it.
   virtual void StartRun();
   // Whether the page's last run ended in failure (a read error, a refusal);

@@ -302,6 +302,11 @@ if [ -c /dev/fuse ]; then
     expect "benchmark over bad sectors" 1 "读取错误" \
       "$k" --device "$work/bad/disk.img" /FUNCTION:BENCHMARK /START "/LOG:$work/bad.txt" /QUIT
     [ -s "$work/bad.txt" ] || fail "no report of the failed benchmark"
+    # The scan completes and finds damaged blocks: the drive is in trouble.
+    expect "error scan over bad sectors" 4 "" \
+      "$k" --device "$work/bad/disk.img" /FUNCTION:ERRORSCAN /START "/LOG:$work/scan.txt" /QUIT
+    iconv -f GBK -t UTF-8 "$work/scan.txt" 2>/dev/null | grep -q "错误在" ||
+      fail "the scan's report lists no failed read"
     umount "$work/bad"
   else
     skip "benchmark over bad sectors: the FUSE image did not appear"

@@ -323,7 +323,7 @@ TEST_F(MainDialogTest, CopyInformationGivesTheActivePagesReport) {
     clipboard->setText(QStringLiteral("stale"));
     window.copyTextButton()->click();
     std::string report;
-    window.page(i)->AppendReport(report);
+    if (PageTable()[i].textReport) report = PageTable()[i].textReport(*window.page(i));
     EXPECT_EQ(QString::fromUtf8(report), clipboard->text());
     // The identification and SMART pages have their reports from the start.
     if (i == kPageInfo || i == kPageHealth) {
@@ -559,7 +559,7 @@ TEST_F(MainDialogTest, LogOfAPageWithoutARunWaitsForAnotherPagesEnd) {
   QFile file(QString::fromStdString(log));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   std::string erase;
-  window.page(kPageErase)->AppendReport(erase);
+  erase = PageTable()[kPageErase].textReport(*window.page(kPageErase));
   EXPECT_EQ(Utf8ToGbk(erase), file.readAll().toStdString());
   EXPECT_FALSE(window.ended());
 }

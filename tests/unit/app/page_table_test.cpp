@@ -14,18 +14,20 @@ TEST(PageTable, CarriesEachTabsFacts) {
     PageIndex index;
     const char* keyword;
     bool startSwitch;
-    bool hasReport;
+    bool hasReport;  // the clipboard's text report
+    bool logged;     // "/LOG:" writes it
+    bool findsTrouble;
     UnattendedEnd end;
   } expected[] = {
-      {kPageBenchmark, "BENCHMARK", true, true, UnattendedEnd::kAfterStart},
-      {kPageInfo, "INFO", false, true, UnattendedEnd::kAtHandOver},
-      {kPageHealth, "HEALTH", false, true, UnattendedEnd::kAtHandOver},
-      {kPageErrorScan, "ERRORSCAN", true, true, UnattendedEnd::kAfterStart},
-      {kPageFolderUsage, "FOLDERUSAGE", false, true, UnattendedEnd::kNever},
-      {kPageErase, "ERASE", false, true, UnattendedEnd::kNever},
-      {kPageFileBenchmark, "FILEBENCHMARK", true, true, UnattendedEnd::kAfterStart},
-      {kPageDiskMonitor, "DISKMONITOR", true, false, UnattendedEnd::kNever},
-      {kPageAam, "AAM", false, false, UnattendedEnd::kNever},
+      {kPageBenchmark, "BENCHMARK", true, true, true, false, UnattendedEnd::kAfterStart},
+      {kPageInfo, "INFO", false, true, true, false, UnattendedEnd::kAtHandOver},
+      {kPageHealth, "HEALTH", false, true, true, true, UnattendedEnd::kAtHandOver},
+      {kPageErrorScan, "ERRORSCAN", true, true, true, true, UnattendedEnd::kAfterStart},
+      {kPageFolderUsage, "FOLDERUSAGE", false, true, true, false, UnattendedEnd::kNever},
+      {kPageErase, "ERASE", false, true, true, true, UnattendedEnd::kNever},
+      {kPageFileBenchmark, "FILEBENCHMARK", true, true, true, false, UnattendedEnd::kAfterStart},
+      {kPageDiskMonitor, "DISKMONITOR", true, false, false, false, UnattendedEnd::kNever},
+      {kPageAam, "AAM", false, true, false, false, UnattendedEnd::kNever},
   };
   ASSERT_EQ(std::size(expected), PageTable().size());
   for (const auto& e : expected) {
@@ -34,7 +36,10 @@ TEST(PageTable, CarriesEachTabsFacts) {
     EXPECT_EQ(e.index, row.index);
     EXPECT_STREQ(e.keyword, row.keyword);
     EXPECT_EQ(e.startSwitch, row.startSwitch);
-    EXPECT_EQ(e.hasReport, row.hasReport);
+    EXPECT_EQ(e.hasReport, row.textReport != nullptr);
+    EXPECT_EQ(e.logged, row.logged);
+    EXPECT_EQ(e.findsTrouble, row.driveInTrouble != nullptr);
+    EXPECT_NE(nullptr, row.jsonReport);
     EXPECT_EQ(e.end, row.unattendedEnd);
     EXPECT_EQ(std::string("/FUNCTION:") + e.keyword, FunctionSwitch(e.index));
   }

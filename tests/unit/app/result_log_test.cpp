@@ -101,25 +101,28 @@ TEST_F(ResultLogTest, ShortOrMissingPathWritesNothingButStillQuits) {
   EXPECT_TRUE(builder_.calls.empty());
 }
 
-TEST_F(ResultLogTest, AFailedRunOrLogGivesTheFailureStatus) {
+TEST_F(ResultLogTest, AFailedRunOrLogGivesTheFailureStatusAndTroubleItsOwn) {
   tree_.MakeDir("folder");
   const struct {
     const char* name;
     std::string path;
     bool runFailed;
+    bool trouble;
     int logError;
     ExitStatus status;
   } cases[] = {
-      {"run and log done", tree_.Path("r.txt"), false, 0, kExitDone},
-      {"read error, report still written", tree_.Path("failed.txt"), true, 0, kExitFailed},
-      {"no such directory", tree_.Path("no-such-dir/r.txt"), false, ENOENT, kExitFailed},
-      {"a directory", tree_.Path("folder"), false, EISDIR, kExitFailed},
+      {"run and log done", tree_.Path("r.txt"), false, false, 0, kExitDone},
+      {"read error, report still written", tree_.Path("failed.txt"), true, false, 0, kExitFailed},
+      {"no such directory", tree_.Path("no-such-dir/r.txt"), false, false, ENOENT, kExitFailed},
+      {"a directory", tree_.Path("folder"), false, false, EISDIR, kExitFailed},
+      {"the drive in trouble", tree_.Path("trouble.txt"), false, true, 0, kExitTrouble},
+      {"in trouble, but the log failed", tree_.Path("folder"), false, true, EISDIR, kExitFailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LaunchOptions options = Options(c.path, 1, true);
     const TestDoneOutcome outcome =
-        HandleTestDone(options, builder_.Builder(), WriteLogFile, c.runFailed);
+        HandleTestDone(options, builder_.Builder(), WriteLogFile, c.runFailed, c.trouble);
     EXPECT_EQ(1, outcome.result);
     EXPECT_TRUE(outcome.quit);
     EXPECT_EQ(c.logError, outcome.logError) << std::strerror(outcome.logError);
