@@ -17,14 +17,14 @@ std::span<const Command> Commands();
 
 // The subcommands, each in its own file (cmd_NAME.cpp).
 int RunList(int argc, char** argv);
-int RunScan(int argc, char** argv);
 int RunInfo(int argc, char** argv);
 int RunHealth(int argc, char** argv);
+int RunBench(int argc, char** argv);
+int RunScan(int argc, char** argv);
+int RunErase(int argc, char** argv);
+int RunFileBench(int argc, char** argv);
+int RunUsage(int argc, char** argv);
 int RunMonitor(int argc, char** argv);
 int RunAam(int argc, char** argv);
-int RunUsage(int argc, char** argv);
-int RunFileBench(int argc, char** argv);
-int RunBench(int argc, char** argv);
-int RunErase(int argc, char** argv);
 
 }  // namespace kvx::cli
