@@ -82,7 +82,11 @@ void RunHost::EndRunOf(unsigned run) {
 
 void RunHost::Post(std::function<void()> fn) {
   if (closing_) return;
+  // Qt's queue orders what the worker built before the page's call, but Qt
+  // is not instrumented: this step shows the same order to ThreadSanitizer.
+  posted_.fetch_add(1, std::memory_order_release);
   QMetaObject::invokeMethod(page_, [fn = std::move(fn), this] {
+    posted_.load(std::memory_order_acquire);
     if (!closing_) fn();
   }, Qt::QueuedConnection);
 }

@@ -142,6 +142,7 @@ class RunHost {
   bool stopAsked_ = false;
   RunState state_ = RunState::kIdle;
   std::atomic<bool> closing_{false};
+  std::atomic<unsigned> posted_{0};  // see Post
   RunGuard guard_ = RunGuard::kNone;
   bool* powerSchemeSwitched_ = nullptr;
   std::vector<GuardedControl*> startButtons_;
