@@ -32,6 +32,28 @@ int UsageError(std::string_view command, std::string_view message, std::string_v
   return kExitUsage;
 }
 
+std::optional<ParsedArgs> ParseCommand(std::string_view command, int argc, char** argv,
+                                       std::span<const OptionSpec> own, std::string_view usage,
+                                       std::string_view help, bool takesOperands, int& status) {
+  status = kExitUsage;
+  std::optional<ParsedArgs> args = ParseArgs(command, argc, argv, own, usage);
+  if (!args) return std::nullopt;
+  if (args->common.help) {
+    const std::string text = "usage: " + std::string(usage) + "\n\n" + std::string(help);
+    status = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+                     std::fflush(stdout) == 0
+                 ? kExitDone
+                 : kExitFailed;
+    return std::nullopt;
+  }
+  if (!takesOperands && !args->operands.empty()) {
+    UsageError(command, "unexpected " + args->operands[0], usage);
+    return std::nullopt;
+  }
+  status = kExitDone;
+  return args;
+}
+
 std::optional<int64_t> ParseInteger(std::string_view text, int64_t min, int64_t max) {
   if (text.empty() || (text.front() == '-' && min >= 0) || text.front() == '+') return std::nullopt;
   int64_t value = 0;

@@ -45,6 +45,14 @@ struct ParsedArgs {
 std::optional<ParsedArgs> ParseArgs(std::string_view command, int argc, char** argv,
                                     std::span<const OptionSpec> own, std::string_view usage);
 
+// ParseArgs for a subcommand's run: --help is answered (usage and help on
+// standard output) and operands are refused unless takesOperands; then no
+// arguments are returned and status says how the command ends (0 after
+// the help, 2 on a malformed line).
+std::optional<ParsedArgs> ParseCommand(std::string_view command, int argc, char** argv,
+                                       std::span<const OptionSpec> own, std::string_view usage,
+                                       std::string_view help, bool takesOperands, int& status);
+
 // A whole decimal number in [min, max], as a person types it: no sign
 // unless min is negative, no decimal point or comma, no trailing text.
 std::optional<int64_t> ParseInteger(std::string_view text, int64_t min, int64_t max);

@@ -69,10 +69,9 @@ Step Refused(int errnum, std::string why) { return {RunEnd::kFailed, {errnum, st
 }  // namespace
 
 int RunAam(int argc, char** argv) {
-  const auto args = ParseArgs("aam", argc, argv, kOptions, kUsage);
-  if (!args) return kExitUsage;
-  if (args->common.help) return PrintOut(std::string("usage: ") + kUsage + "\n\n" + kHelp) ? 0 : 1;
-  if (!args->operands.empty()) return UsageError("aam", "unexpected " + args->operands[0], kUsage);
+  int parseStatus = 0;
+  const auto args = ParseCommand("aam", argc, argv, kOptions, kUsage, kHelp, false, parseStatus);
+  if (!args) return parseStatus;
   std::optional<int64_t> level;
   if (const auto text = args->Value("set")) {
     level = ParseInteger(*text, kAamLevelMin, kAamLevelMax);

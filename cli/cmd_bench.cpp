@@ -60,10 +60,9 @@ ProgressFigures Progress(const BenchmarkResult& r, double elapsed) {
 }  // namespace
 
 int RunBench(int argc, char** argv) {
-  const auto args = ParseArgs("bench", argc, argv, kOptions, kUsage);
-  if (!args) return kExitUsage;
-  if (args->common.help) return PrintOut(std::string("usage: ") + kUsage + "\n\n" + kHelp) ? 0 : 1;
-  if (!args->operands.empty()) return UsageError("bench", "unexpected " + args->operands[0], kUsage);
+  int parseStatus = 0;
+  const auto args = ParseCommand("bench", argc, argv, kOptions, kUsage, kHelp, false, parseStatus);
+  if (!args) return parseStatus;
 
   BenchmarkRequest request;
   if (const auto text = args->Value("block-size")) {

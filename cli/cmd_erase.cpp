@@ -114,10 +114,9 @@ ProgressFigures Figures(const EraseResult& r) {
 }  // namespace
 
 int RunErase(int argc, char** argv) {
-  const auto args = ParseArgs(kCommand, argc, argv, kOptions, kUsage);
-  if (!args) return kExitUsage;
-  if (args->common.help) return PrintOut(std::string("usage: ") + kUsage + "\n\n" + kHelp) ? 0 : 1;
-  if (!args->operands.empty()) return UsageError(kCommand, "unexpected " + args->operands[0], kUsage);
+  int parseStatus = 0;
+  const auto args = ParseCommand(kCommand, argc, argv, kOptions, kUsage, kHelp, false, parseStatus);
+  if (!args) return parseStatus;
 
   const std::optional<std::string> methodWord = args->Value("method");
   if (!methodWord) return UsageError(kCommand, "name the method with --method", kUsage);

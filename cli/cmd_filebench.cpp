@@ -94,12 +94,11 @@ ProgressFigures Figures(const FileBenchResult& result, double elapsed) {
 }  // namespace
 
 int RunFileBench(int argc, char** argv) {
-  const auto args = ParseArgs(kCommand, argc, argv, kOptions, kUsage);
-  if (!args) return kExitUsage;
-  if (args->common.help) return PrintOut(std::string("usage: ") + kUsage + "\n\n" + kHelp) ? 0 : 1;
+  int parseStatus = 0;
+  const auto args = ParseCommand(kCommand, argc, argv, kOptions, kUsage, kHelp, false, parseStatus);
+  if (!args) return parseStatus;
   if (!args->common.devices.empty() || args->common.diskIndex >= 0)
     return UsageError(kCommand, "--device and --disk do not apply: name the volume with --mount", kUsage);
-  if (!args->operands.empty()) return UsageError(kCommand, "unexpected " + args->operands[0], kUsage);
   const auto mount = args->Value("mount");
   if (!mount) return UsageError(kCommand, "name the volume with --mount DIR", kUsage);
 

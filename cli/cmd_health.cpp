@@ -30,10 +30,9 @@ constexpr const char* kHelp =
 }  // namespace
 
 int RunHealth(int argc, char** argv) {
-  const auto args = ParseArgs("health", argc, argv, {}, kUsage);
-  if (!args) return kExitUsage;
-  if (args->common.help) return PrintOut(std::string("usage: ") + kUsage + "\n\n" + kHelp) ? 0 : 1;
-  if (!args->operands.empty()) return UsageError("health", "unexpected " + args->operands[0], kUsage);
+  int parseStatus = 0;
+  const auto args = ParseCommand("health", argc, argv, {}, kUsage, kHelp, false, parseStatus);
+  if (!args) return parseStatus;
 
   int status = 0;
   const WallClock::time_point started = WallClock::now();

@@ -41,10 +41,9 @@ constexpr double kNsPerSecond = 1e9;
 }  // namespace
 
 int RunMonitor(int argc, char** argv) {
-  const auto args = ParseArgs("monitor", argc, argv, kOptions, kUsage);
-  if (!args) return kExitUsage;
-  if (args->common.help) return PrintOut(std::string("usage: ") + kUsage + "\n\n" + kHelp) ? 0 : 1;
-  if (!args->operands.empty()) return UsageError("monitor", "unexpected " + args->operands[0], kUsage);
+  int parseStatus = 0;
+  const auto args = ParseCommand("monitor", argc, argv, kOptions, kUsage, kHelp, false, parseStatus);
+  if (!args) return parseStatus;
   const bool all = args->Has("all");
   const bool named = !args->common.devices.empty() || args->common.diskIndex >= 0;
   if (all == named) return UsageError("monitor", "give --device PATH or --all", kUsage);

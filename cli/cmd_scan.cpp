@@ -49,10 +49,9 @@ void Refuse(const std::string& why) { std::fprintf(stderr, "korvex scan: %s\n", 
 }  // namespace
 
 int RunScan(int argc, char** argv) {
-  const auto args = ParseArgs("scan", argc, argv, kOptions, kUsage);
-  if (!args) return kExitUsage;
-  if (args->common.help) return PrintOut(std::string("usage: ") + kUsage + "\n\n" + kHelp) ? 0 : 1;
-  if (!args->operands.empty()) return UsageError("scan", "unexpected " + args->operands[0], kUsage);
+  int parseStatus = 0;
+  const auto args = ParseCommand("scan", argc, argv, kOptions, kUsage, kHelp, false, parseStatus);
+  if (!args) return parseStatus;
 
   int status = 0;
   const std::unique_ptr<OpenedDisk> opened = OpenNamedDisk("scan", args->common, kUsage, status);

@@ -37,9 +37,9 @@ constexpr const char* kHelp =
 }  // namespace
 
 int RunUsage(int argc, char** argv) {
-  const auto args = ParseArgs("usage", argc, argv, {}, kUsage);
-  if (!args) return kExitUsage;
-  if (args->common.help) return PrintOut(std::string("usage: ") + kUsage + "\n\n" + kHelp) ? 0 : 1;
+  int parseStatus = 0;
+  const auto args = ParseCommand("usage", argc, argv, {}, kUsage, kHelp, true, parseStatus);
+  if (!args) return parseStatus;
   if (!args->common.devices.empty() || args->common.diskIndex >= 0)
     return UsageError("usage", "--device and --disk do not apply: name a folder", kUsage);
   if (args->operands.size() != 1) return UsageError("usage", "name one folder", kUsage);

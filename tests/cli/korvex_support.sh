@@ -1,6 +1,7 @@
 # Shared by the korvex_*.sh tests (sourced): a scratch folder removed at the
 # end with every loop device and mount the test made, rows that must end
-# in time with their exit status, and JSON checked against the schema.
+# in time with their exit status (rows.sh), and JSON checked against the
+# schema.
 # The sourcing test sets korvex (the program) and src (the source root)
 # before sourcing, and calls finish at its end.
 set -uo pipefail
@@ -19,35 +20,10 @@ trap cleanup EXIT
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 export XDG_CONFIG_HOME=$work/config
 
-failures=0
-skips=0
 limit=${limit:-30}
 schema=$src/schema/korvex-report.schema.json
 validator=$src/tests/cli/validate_report.py
-
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-skip() { echo "SKIPPED: $*"; skips=$((skips + 1)); }
-ok() { echo "ok: $*"; }
-
-# expect NAME STATUS FRAGMENT COMMAND...: the command ends within $limit s
-# with STATUS and FRAGMENT (when not empty) on standard error. Its standard
-# output is left in $work/out, its standard error in $work/err.
-expect() {
-  local name=$1 status=$2 fragment=$3 got=0
-  shift 3
-  timeout "$limit" "$@" >"$work/out" 2>"$work/err" || got=$?
-  if [ "$got" -eq 124 ]; then
-    fail "$name: still running after $limit s"
-  elif [ "$got" -ne "$status" ]; then
-    fail "$name: exit status $got, not $status: $(head -c 400 "$work/err")"
-  elif [ -n "$fragment" ] && ! grep -qF -- "$fragment" "$work/err"; then
-    fail "$name: no \"$fragment\" in: $(head -c 400 "$work/err")"
-  else
-    ok "$name"
-    return 0
-  fi
-  return 1
-}
+source "$src/tests/cli/rows.sh"
 
 # valid NAME [FILE]: FILE (default $work/out) is one document the schema
 # accepts; it is kept as $work/NAME.json for later checks.

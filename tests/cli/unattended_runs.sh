@@ -27,29 +27,8 @@ trap cleanup EXIT
 export XDG_CONFIG_HOME=$work/config
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
-failures=0
-skips=0
 limit=20
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-skip() { echo "SKIPPED: $*"; skips=$((skips + 1)); }
-
-# expect NAME STATUS FRAGMENT COMMAND...: the command ends within $limit s with
-# STATUS, and FRAGMENT (when not empty) is on its standard error, which is
-# left in $work/err; its standard output in $work/out.
-expect() {
-  local name=$1 status=$2 fragment=$3 got=0
-  shift 3
-  timeout "$limit" "$@" >"$work/out" 2>"$work/err" || got=$?
-  if [ "$got" -eq 124 ]; then
-    fail "$name: still running after $limit s"
-  elif [ "$got" -ne "$status" ]; then
-    fail "$name: exit status $got, not $status: $(head -c 300 "$work/err")"
-  elif [ -n "$fragment" ] && ! grep -qF -- "$fragment" "$work/err"; then
-    fail "$name: no \"$fragment\" in: $(head -c 300 "$work/err")"
-  else
-    echo "ok: $name"
-  fi
-}
+source "$(dirname "$0")/rows.sh"
 
 k=$korvexpro
 img=$work/disk.img
