@@ -81,14 +81,16 @@ class RunHost {
     auto ended = std::make_shared<std::function<void(RunOutcome<Result>)>>(std::move(onEnd));
     StartWorker(
         [this, run, body = std::move(body), drawn, ended, token = stop_.get_token()] {
+          // Each post holds the only reference to what it carries, so the
+          // page's thread, which moves from it, also frees it.
           RunFeed<Snapshot> feed(token, [this, run, drawn](Snapshot snapshot) {
             auto held = std::make_shared<Snapshot>(std::move(snapshot));
-            Post([this, run, drawn, held] {
+            Post([this, run, drawn, held = std::move(held)] {
               if (DeliversSnapshots(run)) (*drawn)(std::move(*held));
             });
           });
           auto outcome = std::make_shared<RunOutcome<Result>>(body(feed));
-          Post([this, run, ended, outcome] {
+          Post([this, run, ended, outcome = std::move(outcome)] {
             EndRunOf(run);
             (*ended)(std::move(*outcome));
           });

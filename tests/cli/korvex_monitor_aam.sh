@@ -94,10 +94,14 @@ if need_root "monitor and aam of a loop device"; then
   else fail "aam --test: the kernel counted $reads reads, not 801 and a few"; fi
 
   # The monitored device goes away: the run ends as a disk gone.
-  timeout "$limit" "$k" monitor --device "$loop" --seconds 5 --json >"$work/gone.json" 2>"$work/gone.err" &
+  # Detached once its first sample is taken (its progress line is out); the
+  # kernel lets it go only at its last close, which a busy machine's udev
+  # probe may delay, so the run has time to see it go.
+  timeout "$limit" "$k" monitor --device "$loop" --seconds 25 --json >"$work/gone.json" 2>"$work/gone.err" &
   monitor=$!
-  sleep 1.5
+  for _ in $(seq 100); do [ -s "$work/gone.err" ] && break; sleep 0.1; done
   losetup -d "$loop"
+  for _ in $(seq 100); do [ -e "/sys/block/${loop#/dev/}/loop/backing_file" ] || break; sleep 0.1; done
   status=0
   wait "$monitor" || status=$?
   same "monitor of a device detached meanwhile: status" "$status" 1
