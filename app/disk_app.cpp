@@ -53,8 +53,11 @@ std::string UnattendedRunProblem(const LaunchOptions& options) {
 
 }  // namespace
 
-CDiskApp::CDiskApp(std::vector<std::string> devices, std::string commandLine)
-    : devices_(std::move(devices)), commandLine_(std::move(commandLine)) {}
+CDiskApp::CDiskApp(std::vector<std::string> devices, std::string commandLine,
+                   std::string jsonPath)
+    : devices_(std::move(devices)),
+      commandLine_(std::move(commandLine)),
+      jsonPath_(std::move(jsonPath)) {}
 
 int CDiskApp::Run(int argc, char** argv) {
   // Qt's default platform aborts without a display: then, or when asked
@@ -79,6 +82,7 @@ int CDiskApp::Run(int argc, char** argv) {
 
   LinuxDiskSystem system(devices_);
   CMainDialog window(system, commandLine_);
+  window.SetJsonReportPath(jsonPath_);
   // From the first run on, a stop signal ends the program through the
   // event loop, so that the run gives back what it holds; the pipe is
   // watched from the first loop on (main installed the handlers).

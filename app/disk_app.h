@@ -10,7 +10,8 @@ namespace kvx {
 class CDiskApp {
  public:
   // devices: disks or image files named with --device (empty: the machine's).
-  CDiskApp(std::vector<std::string> devices, std::string commandLine);
+  // jsonPath: where an unattended run's JSON document goes ("--json"), or empty.
+  CDiskApp(std::vector<std::string> devices, std::string commandLine, std::string jsonPath = {});
 
   // Runs the program; its exit status (jobs/exit_status.h).
   int Run(int argc, char** argv);
@@ -18,6 +19,7 @@ class CDiskApp {
  private:
   std::vector<std::string> devices_;
   std::string commandLine_;
+  std::string jsonPath_;
 };
 
 }  // namespace kvx

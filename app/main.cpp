@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: korvexpro [--device PATH]... [--list] [switches]";
+constexpr const char* kUsage =
+    "usage: korvexpro [--device PATH]... [--list] [--json FILE] [switches]";
 
 // The switches' part comes from the page table.
 std::string Help() {
@@ -28,6 +29,8 @@ std::string Help() {
              "  --device PATH     use this block device or image file instead of the machine's\n"
              "                    disks (may be given more than once)\n"
              "  --list            print the disks as /DISK: numbers them and exit\n"
+             "  --json FILE       at the end of the first run also write the chosen page's\n"
+             "                    result to FILE as a JSON document (schema korvex-report/1)\n"
              "  --help            print this help and exit\n"
              "  --version         print the version and exit\n"
              "\n"
@@ -72,6 +75,7 @@ int main(int argc, char** argv) {
   // killing the program.
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> devices;
+  std::string jsonPath;
   std::vector<char*> rest = {argv[0]};
   bool list = false;
   for (int i = 1; i < argc; ++i) {
@@ -81,6 +85,12 @@ int main(int argc, char** argv) {
         return kvx::kExitUsage;
       }
       devices.emplace_back(argv[++i]);
+    } else if (std::strcmp(argv[i], "--json") == 0) {
+      if (i + 1 == argc) {
+        std::fprintf(stderr, "Korvex Pro: --json needs a file\n%s\n", kUsage);
+        return kvx::kExitUsage;
+      }
+      jsonPath = argv[++i];
     } else if (std::strcmp(argv[i], "--list") == 0) {
       list = true;
     } else if (std::strcmp(argv[i], "--help") == 0) {
@@ -108,6 +118,6 @@ int main(int argc, char** argv) {
 
   int restCount = static_cast<int>(rest.size());
   rest.push_back(nullptr);
-  kvx::CDiskApp app(devices, kvx::JoinCommandLine(restCount, rest.data()));
+  kvx::CDiskApp app(devices, kvx::JoinCommandLine(restCount, rest.data()), jsonPath);
   return app.Run(restCount, rest.data());
 }

@@ -35,6 +35,7 @@
 #include "ui/message_box.h"
 #include "app/options_dialog.h"
 #include "app/result_log.h"
+#include "jobs/report_json.h"
 #include "app/tray_icon.h"
 #include "ui/transparent_static.h"
 #include "disk/smart.h"
@@ -292,11 +293,34 @@ int CMainDialog::OnTestDone() {
   if (outcome.logError != 0)
     std::fprintf(stderr, "Korvex Pro: cannot write the log %s: %s\n", shell_.launch.logPath.c_str(),
                  LogErrorText(shell_.launch.logPath, outcome.logError).c_str());
+  ExitStatus status = outcome.exitStatus;
+  if (outcome.result == 1 && !jsonPath_.empty() && !WriteJsonReport(runFailed))
+    status = kExitFailed;
   if (outcome.quit) {
-    exitStatus_ = outcome.exitStatus;
+    exitStatus_ = status;
     ExitProgram();
   }
   return outcome.result;
+}
+
+bool CMainDialog::WriteJsonReport(bool runFailed) {
+  const int32_t chosen = shell_.launch.function;
+  QJsonObject result;
+  std::string_view test = "none";
+  if (chosen >= 0 && chosen < kPageCount) {
+    test = PageTable()[chosen].test;
+    result = PageTable()[chosen].jsonReport(*pages_[chosen]);
+  }
+  const DriveRecord* drive = table_.count > 0 ? &table_.records[selectedDisk_] : nullptr;
+  const QJsonObject document = ReportDocument(
+      {test, drive, startedAt_, std::chrono::system_clock::now(),
+       RunEndName(runFailed ? RunEnd::kFailed : RunEnd::kCompleted), 0, {}, "korvexpro"},
+      result);
+  if (WriteLogFile(jsonPath_, JsonBytes(document))) return true;
+  const int error = errno;
+  std::fprintf(stderr, "Korvex Pro: cannot write the JSON report %s: %s\n", jsonPath_.c_str(),
+               LogErrorText(jsonPath_, error).c_str());
+  return false;
 }
 
 void CMainDialog::ExitProgram() {

@@ -4,6 +4,8 @@
 // disk to the pages.
 #pragma once
 
+#include <chrono>
+
 #include <QDialog>
 #include <QPixmap>
 
@@ -48,6 +50,9 @@ class CMainDialog : public QDialog, private TimerOwner {
   // kExitDone when the window was closed.
   ExitStatus exitStatus() const { return exitStatus_; }
   bool windowVisible() const { return windowVisible_; }
+  // Where the first end of a run also writes the chosen page's JSON
+  // document ("--json FILE"); empty for none.
+  void SetJsonReportPath(std::string path) { jsonPath_ = std::move(path); }
 
   // The end of a run reported by a page; 1 when handled, 0 when an
   // earlier end was. A log that cannot be written is reported on standard
@@ -124,6 +129,9 @@ class CMainDialog : public QDialog, private TimerOwner {
   void HandDiskToPages();
   void UpdateTemperatureLabel();
   std::string PageReport(int function) const;
+  // Writes the chosen page's JSON document to jsonPath_; false (and why on
+  // standard error) when it cannot.
+  bool WriteJsonReport(bool runFailed);
   void ShowAbout();
   void ShowHelp();
   void LayoutAfterResize(int cx, int cy);
@@ -134,6 +142,9 @@ class CMainDialog : public QDialog, private TimerOwner {
 
   DiskSystem& system_;
   std::string commandLine_;
+  std::string jsonPath_;
+  // When the program began: the JSON document's start of an unattended run.
+  std::chrono::system_clock::time_point startedAt_ = std::chrono::system_clock::now();
   DiskTable table_;
   int selectedDisk_ = 0;
   AppSettings settings_;

@@ -44,6 +44,8 @@ struct PageRow {
   // switchOrder, so of several present the latest in that order wins.
   const char* keyword;
   int switchOrder;
+  // The test's name in its JSON document and as a korvex command.
+  const char* test;
   const char* caption;  // UTF-8
   const char* icon;     // resource path of the tab picture
   CDiskPage* (*make)(ShellState& shell, uint32_t resizeBit);

@@ -43,7 +43,7 @@ QJsonObject DeviceJson(const DriveRecord& drive) {
 QJsonObject ReportDocument(const ReportFrame& frame, QJsonObject result) {
   QJsonObject document{
       {"schema", JsonText(kReportSchema)},
-      {"program", QJsonObject{{"name", "korvex"}, {"version", KVX_VERSION}}},
+      {"program", QJsonObject{{"name", JsonText(frame.program)}, {"version", KVX_VERSION}}},
       {"test", JsonText(frame.test)},
       {"started", IsoUtc(frame.started)},
       {"ended", IsoUtc(frame.ended)},

@@ -45,6 +45,7 @@ struct ReportFrame {
   std::string_view outcome;  // "completed", "stopped", "failed", "disk_gone", "write_refused"
   int errnum = 0;            // of a failed run
   std::string_view errorContext;
+  std::string_view program = "korvex";  // the program that ran it
 };
 QJsonObject ReportDocument(const ReportFrame& frame, QJsonObject result);
 

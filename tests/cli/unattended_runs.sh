@@ -28,7 +28,8 @@ export XDG_CONFIG_HOME=$work/config
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 limit=20
-source "$(dirname "$0")/rows.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/rows.sh"
 
 k=$korvexpro
 img=$work/disk.img
@@ -42,6 +43,7 @@ expect "no display, no /QUIT" 2 "no display: add /QUIT to run unattended, or set
   "$k" --device "$img" /FUNCTION:INFO "/LOG:$work/none.txt"
 [ -e "$work/none.txt" ] && fail "a refused run wrote its log"
 expect "--device without a path" 2 "--device needs a path" "$k" --device
+expect "--json without a file" 2 "--json needs a file" "$k" --device "$img" --json
 expect "no page" 2 "no /FUNCTION: page chosen" "$k" --device "$img" /QUIT
 expect "unknown page" 2 "/FUNCTION: names no page" "$k" --device "$img" /FUNCTION:NOPE /START /QUIT
 expect "benchmark without /START" 2 "/FUNCTION:BENCHMARK without /START" \
@@ -283,9 +285,21 @@ if [ -c /dev/fuse ]; then
     [ -s "$work/bad.txt" ] || fail "no report of the failed benchmark"
     # The scan completes and finds damaged blocks: the drive is in trouble.
     expect "error scan over bad sectors" 4 "" \
-      "$k" --device "$work/bad/disk.img" /FUNCTION:ERRORSCAN /START "/LOG:$work/scan.txt" /QUIT
+      "$k" --device "$work/bad/disk.img" --json "$work/scan.json" /FUNCTION:ERRORSCAN /START \
+      "/LOG:$work/scan.txt" /QUIT
     iconv -f GBK -t UTF-8 "$work/scan.txt" 2>/dev/null | grep -q "错误在" ||
       fail "the scan's report lists no failed read"
+    # The same run's JSON: the schema accepts it, and its first failed read
+    # is the one of 128 sectors at most that holds the first bad sector.
+    if /usr/bin/python3 "$here/validate_report.py" "$here/../../schema/korvex-report.schema.json" \
+      "$work/scan.json"; then
+      first=$(/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); bad=int(sys.argv[2]); lba=d["result"]["failed_reads"][0]["lba"]
+print(d["program"]["name"], d["test"], bad - 128 < lba <= bad)' "$work/scan.json" $(((32 << 20) / 512)))
+      [ "$first" = "korvexpro scan True" ] && echo "ok: the scan's JSON" ||
+        fail "the scan's JSON: $first"
+    else
+      fail "the scan's JSON is refused by the schema"
+    fi
     umount "$work/bad"
   else
     skip "benchmark over bad sectors: the FUSE image did not appear"
