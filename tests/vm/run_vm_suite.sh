@@ -247,8 +247,9 @@ if [ -d "$out/screenshots" ]; then
   mkdir -p screenshots && cp "$out"/screenshots/*.png screenshots/
   echo "page screenshots from the VM: $PWD/screenshots"
 fi
-# The unattended error scan of the scan disk lists exactly its failed reads.
-succeeded errorscan
+# The unattended error scan of the scan disk lists exactly its failed reads,
+# and its exit status says the drive is in trouble.
+exited errorscan 4
 iconv -f GBK -t UTF-8 "$out/scan.txt" | tr -d '\r' > "$out/scan.utf8"
 echo "--- /FUNCTION:ERRORSCAN log of $(disk scan) in the VM:"
 cat "$out/scan.utf8"
