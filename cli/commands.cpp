@@ -26,6 +26,8 @@ constexpr Command kCommands[] = {
      "the kernel's read and write rates of a disk or of all disks", RunMonitor},
     {"aam", "aam --device PATH [--set LEVEL] [--test] [--sweep] [--json]",
      "a drive's acoustic management: its level, a new level, access times", RunAam},
+    {"metrics", "metrics [--textfile PATH] [--device PATH]...",
+     "the health of every disk in the Prometheus text format", RunMetrics},
 };
 
 }  // namespace

@@ -26,5 +26,6 @@ int RunFileBench(int argc, char** argv);
 int RunUsage(int argc, char** argv);
 int RunMonitor(int argc, char** argv);
 int RunAam(int argc, char** argv);
+int RunMetrics(int argc, char** argv);
 
 }  // namespace kvx::cli
