@@ -37,6 +37,9 @@ korvex health --device "$KVX_VM_WORN" --json >"$out/korvex-health-worn.json"
 echo "korvex_health_worn_status=$?" >>"$out/status"
 korvex health --device "$KVX_VM_WORN" >"$out/korvex-health-worn.txt"
 echo "korvex_health_worn_text_status=$?" >>"$out/status"
+korvex metrics --device "$KVX_VM_SATA0" --device "$KVX_VM_NVME0" --device "$KVX_VM_WORN" \
+  >"$out/metrics.prom" 2>"$out/metrics.err"
+echo "korvex_metrics_status=$?" >>"$out/status"
 smartctl -a "$KVX_VM_WORN_CTRL" >"$out/worn-smartctl.txt"
 scan=$(sed -n "s|^\[\([0-9]*\)\] $KVX_VM_SCAN .*|\1|p" "$out/list.txt")
 korvexpro /DISK:$scan /FUNCTION:ERRORSCAN /START /LOG:$out/scan.txt /QUIT 2>/dev/null

@@ -243,6 +243,25 @@ grep -q "^SMART overall-health self-assessment test result: FAILED" "$out/worn-s
 grep -qx "健康状态              ：失败" "$out/korvex-health-worn.txt" \
   || { echo "korvex health of the worn drive as text: $(cat "$out/korvex-health-worn.txt")"; exit 1; }
 echo "korvex info and health agree with hdparm and smartctl; the worn drive fails with status 4"
+
+# The same readings as Prometheus metrics: promtool takes them, and every
+# SATA attribute's raw value and each drive's verdict are those of the
+# health documents checked above.
+exited korvex_metrics 0
+if command -v promtool >/dev/null; then
+  promtool check metrics <"$out/metrics.prom" || { echo "promtool refuses the VM's metrics"; exit 1; }
+fi
+metric() {  # NAME DEVICE [LABEL=VALUE]: the sample's value
+  awk -v name="$1" -v dev="device=\"$2\"" -v extra="${3:-}" \
+    '$0 ~ "^" name "[{]" && index($0, dev) && (extra == "" || index($0, extra)) { print $NF }' "$out/metrics.prom"
+}
+for a in $(json korvex-health-sata '" ".join("%d:%d" % (a["id"], a["raw"]) for a in d["result"]["attributes"])'); do
+  same "$(metric korvex_ata_attribute_raw "$(disk sata0)" "id=\"${a%%:*}\"")" "${a#*:}" "metrics: attribute ${a%%:*} raw"
+done
+same "$(metric korvex_health_ok "$(disk worn)")" 0 "metrics: the worn drive's verdict"
+same "$(metric korvex_health_ok "$(disk sata0)")" 1 "metrics: the SATA drive's verdict"
+same "$(metric korvex_scrape_ok "$(disk nvme0)")" 1 "metrics: the NVMe drive was read"
+echo "korvex metrics in the VM: promtool accepts them and they agree with the health documents"
 if [ -d "$out/screenshots" ]; then
   mkdir -p screenshots && cp "$out"/screenshots/*.png screenshots/
   echo "page screenshots from the VM: $PWD/screenshots"
