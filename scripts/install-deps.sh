@@ -9,7 +9,7 @@ packages=(
   desktop-file-utils appstream man-db librsvg2-bin
   util-linux fdisk e2fsprogs dosfstools btrfs-progs lvm2 mdadm
   qemu-system-x86 busybox-static xz-utils zstd smartmontools hdparm fio
-  sysstat python3-jsonschema
+  sysstat python3-jsonschema prometheus
   xvfb libxcb1-dev x11-utils
   locales
 )
