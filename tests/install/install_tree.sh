@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch DESTDIR and checks the installed tree:
 # every file where it is looked for, and each passing its validator.
-# usage: install_tree.sh BUILD_DIR BINDIR DATADIR MANDIR VERSION (full paths)
+# usage: install_tree.sh BUILD_DIR BINDIR DATADIR MANDIR VERSION UNITDIR (full paths)
 set -uo pipefail
-build=$1 bindir=$2 datadir=$3 mandir=$4 version=$5
+build=$1 bindir=$2 datadir=$3 mandir=$4 version=$5 unitdir=$6
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 failures=0
@@ -116,7 +116,8 @@ fi
 component=$(mktemp -d)
 if DESTDIR=$component cmake --install "$build" --component korvex >/dev/null 2>&1; then
   files=$(cd "$component" && find . -type f | sort | tr '\n' ' ')
-  want=". ${bindir#/}/korvex ${datadir#/}/korvex/korvex-report.schema.json ${mandir#/}/man1/korvex.1 "
+  want=". ${bindir#/}/korvex ${datadir#/}/korvex/korvex-report.schema.json ${mandir#/}/man1/korvex.1
+    ${unitdir#/}/korvex-metrics.service ${unitdir#/}/korvex-metrics.timer "
   want=$(tr ' ' '\n' <<<"$want" | grep -v '^\.$' | sed 's|^|./|' | grep -v '^\./$' | sort | tr '\n' ' ')
   [ "$files" = "$want" ] || fail "the korvex component installs: $files (not $want)"
 else
