@@ -16,16 +16,6 @@ const char* SourceName(HealthSource source) {
   return "none";
 }
 
-const char* VerdictName(HealthVerdict verdict) {
-  switch (verdict) {
-    case HealthVerdict::kOk: return "ok";
-    case HealthVerdict::kWarning: return "warning";
-    case HealthVerdict::kFailing: return "failing";
-    case HealthVerdict::kUnknown: break;
-  }
-  return "unknown";
-}
-
 const char* StatusName(AttributeStatus status) {
   switch (status) {
     case AttributeStatus::Failed: return "failing";
@@ -46,20 +36,6 @@ QJsonValue OrNull(const std::optional<T>& value) {
   return value ? QJsonValue(static_cast<qint64>(*value)) : QJsonValue();
 }
 
-struct WarningBit {
-  uint8_t bit;
-  const char* key;
-  const char* reason;
-};
-constexpr WarningBit kWarningBits[] = {
-    {kNvmeWarnSpare, "available_spare", "available spare below its threshold"},
-    {kNvmeWarnTemperature, "temperature", "temperature beyond a threshold"},
-    {kNvmeWarnReliability, "reliability", "reliability degraded by media errors"},
-    {kNvmeWarnReadOnly, "read_only", "media placed in read-only mode"},
-    {kNvmeWarnVolatileBackup, "volatile_backup_failed", "volatile memory backup failed"},
-    {kNvmeWarnPersistentMemory, "persistent_memory_unreliable", "persistent memory region unreliable"},
-};
-
 // What decides the verdict: the failed attributes (ATA); the critical
 // warning bits, then the warned rows (NVMe).
 QJsonArray Reasons(const HealthResult& r) {
@@ -70,8 +46,8 @@ QJsonArray Reasons(const HealthResult& r) {
       reasons.append(QStringLiteral("attribute %1: worst %2 below threshold %3")
                          .arg(a.id).arg(a.worst).arg(a.threshold));
   if (r.source != HealthSource::kNvme) return reasons;
-  for (const WarningBit& w : kWarningBits)
-    if (r.nvme.criticalWarning & w.bit) reasons.append(QString::fromUtf8(w.reason));
+  for (const NvmeWarningBit& w : kNvmeWarningBits)
+    if (r.nvme.criticalWarning & w.mask) reasons.append(QString::fromUtf8(w.meaning));
   if (r.nvme.criticalWarning != 0) return reasons;
   if (r.nvme.percentageUsed >= 100) reasons.append("percentage used 100 or more");
   if (r.nvme.mediaErrors.low != 0 || r.nvme.mediaErrors.high != 0)
@@ -82,7 +58,7 @@ QJsonArray Reasons(const HealthResult& r) {
 
 QJsonObject NvmeJson(const NvmeSmartLog& log) {
   QJsonObject bits;
-  for (const WarningBit& w : kWarningBits) bits[w.key] = (log.criticalWarning & w.bit) != 0;
+  for (const NvmeWarningBit& w : kNvmeWarningBits) bits[w.name] = (log.criticalWarning & w.mask) != 0;
   const int celsius = NvmeCelsius(log);
   return QJsonObject{
       {"critical_warning", log.criticalWarning},

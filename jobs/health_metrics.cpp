@@ -51,31 +51,8 @@ constexpr FamilyInfo kFamilies[kFamilyCount] = {
     {"korvex_nvme_error_log_entries_total", "counter", "Error information log entries over the drive's life."},
 };
 
-struct WarningBit {
-  uint8_t mask;
-  const char* name;
-};
-constexpr WarningBit kWarningBits[] = {
-    {kNvmeWarnSpare, "available_spare"},
-    {kNvmeWarnTemperature, "temperature"},
-    {kNvmeWarnReliability, "reliability"},
-    {kNvmeWarnReadOnly, "read_only"},
-    {kNvmeWarnVolatileBackup, "volatile_backup_failed"},
-    {kNvmeWarnPersistentMemory, "persistent_memory_unreliable"},
-};
-
 constexpr double kSecondsPerHour = 3600;
 constexpr double kBytesPerDataUnit = 512000;
-
-const char* VerdictName(HealthVerdict verdict) {
-  switch (verdict) {
-    case HealthVerdict::kOk: return "ok";
-    case HealthVerdict::kWarning: return "warning";
-    case HealthVerdict::kFailing: return "failing";
-    case HealthVerdict::kUnknown: break;
-  }
-  return "unknown";
-}
 
 const char* TransportName(const DriveRecord& drive) {
   if (drive.nvme) return "nvme";
@@ -164,7 +141,7 @@ void AddAta(Exposition& e, const DiskMetrics& d) {
 
 void AddNvme(Exposition& e, const DiskMetrics& d) {
   const NvmeSmartLog& log = d.health.nvme;
-  for (const WarningBit& bit : kWarningBits)
+  for (const NvmeWarningBit& bit : kNvmeWarningBits)
     e.Add(kNvmeWarning, d, (log.criticalWarning & bit.mask) ? 1 : 0, {{"bit", bit.name}});
   e.Add(kNvmeSpare, d, log.availableSpare / 100.0);
   e.Add(kNvmeSpareThreshold, d, log.spareThreshold / 100.0);

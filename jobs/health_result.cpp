@@ -73,4 +73,14 @@ HealthResult ReadHealth(const DriveRecord& drive) {
   return result;
 }
 
+const char* VerdictName(HealthVerdict verdict) {
+  switch (verdict) {
+    case HealthVerdict::kOk: return "ok";
+    case HealthVerdict::kWarning: return "warning";
+    case HealthVerdict::kFailing: return "failing";
+    case HealthVerdict::kUnknown: break;
+  }
+  return "unknown";
+}
+
 }  // namespace kvx

@@ -59,4 +59,24 @@ inline bool DriveInTrouble(const HealthResult& result) {
   return result.verdict == HealthVerdict::kFailing || result.verdict == HealthVerdict::kWarning;
 }
 
+// The verdict as the JSON and the metrics name it: "ok", "warning",
+// "failing", "unknown".
+const char* VerdictName(HealthVerdict verdict);
+
+// The NVMe critical warning bits: the name the JSON and the metrics give
+// each, and what it means.
+struct NvmeWarningBit {
+  uint8_t mask;
+  const char* name;
+  const char* meaning;
+};
+inline constexpr NvmeWarningBit kNvmeWarningBits[] = {
+    {kNvmeWarnSpare, "available_spare", "available spare below its threshold"},
+    {kNvmeWarnTemperature, "temperature", "temperature beyond a threshold"},
+    {kNvmeWarnReliability, "reliability", "reliability degraded by media errors"},
+    {kNvmeWarnReadOnly, "read_only", "media placed in read-only mode"},
+    {kNvmeWarnVolatileBackup, "volatile_backup_failed", "volatile memory backup failed"},
+    {kNvmeWarnPersistentMemory, "persistent_memory_unreliable", "persistent memory region unreliable"},
+};
+
 }  // namespace kvx
