@@ -19,6 +19,8 @@ cleanup() {
 trap cleanup EXIT
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 export XDG_CONFIG_HOME=$work/config
+# What korvex keeps between runs stays in the scratch folder.
+export KORVEX_STATE_DIR=$work/state
 
 limit=${limit:-30}
 schema=$src/schema/korvex-report.schema.json

@@ -48,6 +48,22 @@ grep -q '^✗ DeviceAllow= .*block-\*:r *[0-9.]*$' <<<"$security" ||
 held=$(grep -o '^✗ CapabilityBoundingSet=~[A-Z0-9_]*' <<<"$security" | sed 's/.*=~//' | sort | tr '\n' ' ')
 [ "$held" = "CAP_SYS_ADMIN CAP_SYS_RAWIO " ] || fail "the service keeps capabilities: $held"
 
+# The service's command run once by hand (no systemd runs as PID 1 here,
+# and the machine's own textfile folder and disks stay untouched): the
+# same line, its file and state in the scratch folder, over an image.
+mkdir "$root/textfile" "$root/state"
+truncate -s 8M "$root/disk.img"
+line=$(sed -n "s|^ExecStart=||p" "$root/check/korvex-metrics.service")
+line=${line/\/var\/lib\/prometheus\/node-exporter/$root/textfile}
+# shellcheck disable=SC2086  # the unit's line is split as systemd splits it (no quotes in it)
+if KORVEX_STATE_DIR=$root/state $line --device "$root/disk.img" >"$root/run.log" 2>&1; then
+  grep -q '^korvex_scrape_ok{device="'"$root"'/disk.img",serial=""} 1$' "$root/textfile/korvex.prom" ||
+    fail "the service's command wrote no metrics of the image: $(head -c 300 "$root/textfile/korvex.prom")"
+  [ -s "$root/state/metrics-state" ] || fail "the service's command kept no state"
+else
+  fail "the service's command failed: $(head -c 300 "$root/run.log")"
+fi
+
 # Every 5 minutes, by the calendar (Persistent= only acts on OnCalendar=).
 calendar=$(sed -n 's/^OnCalendar=//p' "$timer")
 normal=$(systemd-analyze calendar "$calendar" 2>&1 | sed -n 's/^ *Normalized form: //p')

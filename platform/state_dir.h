@@ -1,0 +1,17 @@
+// The folder where the programs keep what must outlast a run.
+#pragma once
+
+#include <string>
+
+namespace kvx {
+
+// KORVEX_STATE_DIR when set; else /var/lib/korvex for root and
+// $XDG_STATE_HOME/korvex (~/.local/state/korvex) for anyone else. Empty when
+// no folder can be named (no HOME).
+std::string DefaultStateDir();
+
+// Opens the folder, making it (mode 0755) and its missing parents first; a
+// file descriptor, or -1 with errno set.
+int OpenStateDir(const std::string& path);
+
+}  // namespace kvx
