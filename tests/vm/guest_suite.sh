@@ -41,6 +41,51 @@ korvex metrics --device "$KVX_VM_SATA0" --device "$KVX_VM_NVME0" --device "$KVX_
   >"$out/metrics.prom" 2>"$out/metrics.err"
 echo "korvex_metrics_status=$?" >>"$out/status"
 smartctl -a "$KVX_VM_WORN_CTRL" >"$out/worn-smartctl.txt"
+# The same disks through the node exporter's textfile collector, scraped
+# over loopback, beside smartctl's JSON of each.
+# smartctl reads before and after korvex: the NVMe data counters grow
+# with the reads of the run itself.
+smartctl_json() {  # SUFFIX
+  smartctl -a -j "$KVX_VM_SATA0" >"$out/sata0-smartctl$1.json"
+  smartctl -a -j "$KVX_VM_NVME0" >"$out/nvme0-smartctl$1.json"
+  smartctl -a -j "$KVX_VM_WORN" >"$out/worn-smartctl$1.json"
+}
+ip link set lo up
+mkdir -p /tmp/textfile /tmp/state
+smartctl_json -before
+korvex metrics --textfile /tmp/textfile/korvex.prom --state-dir /tmp/state \
+  --device "$KVX_VM_SATA0" --device "$KVX_VM_NVME0" --device "$KVX_VM_WORN" 2>"$out/textfile.err"
+echo "korvex_textfile_status=$?" >>"$out/status"
+smartctl_json ""
+prometheus-node-exporter --web.listen-address=127.0.0.1:9100 --collector.disable-defaults \
+  --collector.textfile --collector.textfile.directory=/tmp/textfile >/tmp/exporter.log 2>&1 &
+exporter=$!
+for _ in $(seq 50); do
+  wget -q -O "$out/scrape.prom" http://127.0.0.1:9100/metrics 2>/dev/null && break
+  rm -f "$out/scrape.prom"
+  sleep 0.2
+done
+kill $exporter
+# The journal: the state the first run kept, each verdict turned (ok to
+# failing, anything else to ok) and each temperature marked critical, as if
+# an earlier run had seen that; the next run tells the journal of each.
+# journald wants a machine id and the cgroup tree, which this init has not.
+cat /proc/sys/kernel/random/uuid | tr -d - >/etc/machine-id
+mount -t cgroup2 none /sys/fs/cgroup
+mkdir -p /run/systemd/journal
+systemd-journald >"$out/journald.log" 2>&1 &
+journald=$!
+for _ in $(seq 100); do [ -S /run/systemd/journal/socket ] && break; sleep 0.05; done
+sed -i -e 's/^ok /WAS_OK /' -e 's/^[a-z]* /ok /' -e 's/^WAS_OK /failing /' -e 's/^\([a-z]*\) normal /\1 critical /' \
+  /tmp/state/metrics-state
+cp /tmp/state/metrics-state "$out/state-before"
+korvex metrics --textfile /tmp/textfile/korvex.prom --state-dir /tmp/state \
+  --device "$KVX_VM_SATA0" --device "$KVX_VM_NVME0" --device "$KVX_VM_WORN" 2>"$out/journal-run.err"
+echo "korvex_journal_run_status=$?" >>"$out/status"
+journalctl --sync 2>/dev/null
+journalctl --directory=/run/log/journal --output=json --no-pager SYSLOG_IDENTIFIER=korvex >"$out/journal.json"
+journalctl --directory=/run/log/journal --no-pager -p warning SYSLOG_IDENTIFIER=korvex >"$out/journal.txt"
+kill $journald
 scan=$(sed -n "s|^\[\([0-9]*\)\] $KVX_VM_SCAN .*|\1|p" "$out/list.txt")
 korvexpro /DISK:$scan /FUNCTION:ERRORSCAN /START /LOG:$out/scan.txt /QUIT 2>/dev/null
 echo "errorscan_status=$?" >>"$out/status"

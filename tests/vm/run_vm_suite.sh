@@ -53,6 +53,7 @@ status=0
   --usb @48M \
   --scsi @32M \
   --bin "$guest" --bin "$korvexpro" --bin "$pages" --bin "$korvex" --bin smartctl --bin hdparm \
+  --bin /usr/bin/prometheus-node-exporter --bin /lib/systemd/systemd-journald --bin journalctl \
   --file "$offscreen:$offscreen" \
   --file "$gconv/GBK.so:$gconv/GBK.so" \
   --file /etc/fonts:/etc/fonts --file "$cjk_font_dir:$cjk_font_dir" \
@@ -262,6 +263,58 @@ same "$(metric korvex_health_ok "$(disk worn)")" 0 "metrics: the worn drive's ve
 same "$(metric korvex_health_ok "$(disk sata0)")" 1 "metrics: the SATA drive's verdict"
 same "$(metric korvex_scrape_ok "$(disk nvme0)")" 1 "metrics: the NVMe drive was read"
 echo "korvex metrics in the VM: promtool accepts them and they agree with the health documents"
+# Served by the node exporter's textfile collector in the VM: no scrape
+# error, and each drive's samples hold what smartctl --json reads of it.
+exited korvex_textfile 0
+[ -s "$out/scrape.prom" ] || { echo "the node exporter in the VM served nothing"; cat "$out/textfile.err"; exit 1; }
+same "$(awk '$1 == "node_textfile_scrape_error" { print $2 }' "$out/scrape.prom")" 0 "exporter: textfile scrape error"
+for d in sata0 nvme0 worn; do
+  echo "--- $(disk $d) as scraped, against smartctl --json:"
+  compared=0
+  /usr/bin/python3 "$here/scrape_vs_smartctl.py" "$out/scrape.prom" "$out/$d-smartctl-before.json" "$out/$d-smartctl.json" \
+    "$(disk $d)" >"$out/compare-$d.txt" 2>&1 || compared=$?
+  [ "$compared" = 0 ] || { cat "$out/compare-$d.txt"; exit 1; }
+  echo "$(grep -c '^ok:' "$out/compare-$d.txt") values equal"
+done
+echo "--- scraped from the node exporter in the VM (excerpt):"
+grep -E '^korvex_(device_info|health_status|temperature_celsius|power_on_seconds_total|ata_attribute_raw\{.*id="(5|9|194)"|nvme_(critical_warning\{.*read_only|percentage_used_ratio|data_written_bytes_total))' "$out/scrape.prom"
+
+# The journal in the VM: each drive's verdict turned in the state of the
+# "earlier run" gives one entry per drive, at warning priority, with its
+# serial and the old and new verdict; each temperature marked critical
+# there gives one entry back to normal.
+exited korvex_journal_run 0
+echo "--- journalctl -p warning SYSLOG_IDENTIFIER=korvex in the VM:"
+cat "$out/journal.txt"
+/usr/bin/python3 - "$out" sata0 nvme0 worn <<'PY' || exit 1
+import json, re, sys
+out = sys.argv[1]
+entries = [json.loads(line) for line in open(out + '/journal.json') if line.strip()]
+before = {}
+for line in open(out + '/state-before'):
+    m = re.match(r'(\S+) (\S+) model=.* serial=(.*)$', line.rstrip('\n'))
+    if m: before[m.group(3)] = (m.group(1), m.group(2))
+scrape = open(out + '/scrape.prom').read()
+failures = []
+verdicts = [e for e in entries if e.get('KORVEX_EVENT') == 'verdict']
+temperatures = [e for e in entries if e.get('KORVEX_EVENT') == 'temperature']
+if any(e.get('PRIORITY') != '4' for e in entries): failures.append('an entry not at warning priority')
+for label in sys.argv[2:]:
+    smart = json.load(open('%s/%s-smartctl.json' % (out, label)))
+    serial = smart['serial_number']
+    now = re.search(r'^korvex_health_status\{[^}]*serial="%s"[^}]*status="(\w+)"' % re.escape(serial), scrape, re.M)
+    mine = [e for e in verdicts if e.get('KORVEX_SERIAL') == serial]
+    if len(mine) != 1 or not now or (mine[0]['KORVEX_OLD_STATE'], mine[0]['KORVEX_NEW_STATE']) != (before[serial][0], now.group(1)):
+        failures.append('%s (%s): verdict entries %s, state before %s' % (label, serial, mine, before.get(serial)))
+    hot = [e for e in temperatures if e.get('KORVEX_SERIAL') == serial]
+    celsius = re.search(r'^korvex_temperature_celsius\{[^}]*serial="%s"[^}]*\} (\S+)$' % re.escape(serial), scrape, re.M)
+    want = 1 if celsius and float(celsius.group(1)) < 55 else 0
+    if len(hot) != want or (hot and (hot[0]['KORVEX_OLD_STATE'], hot[0]['KORVEX_NEW_STATE']) != ('critical', 'normal')):
+        failures.append('%s (%s): temperature entries %s' % (label, serial, hot))
+if len(entries) != len(verdicts) + len(temperatures): failures.append('entries of another kind')
+print('\n'.join(failures) or 'journal: %d verdict and %d temperature entries, as the state asked' % (len(verdicts), len(temperatures)))
+sys.exit(1 if failures else 0)
+PY
 if [ -d "$out/screenshots" ]; then
   mkdir -p screenshots && cp "$out"/screenshots/*.png screenshots/
   echo "page screenshots from the VM: $PWD/screenshots"
