@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "disk/nvme_smart.h"
+#include "jobs/drive_logs_table.h"
 #include "jobs/self_test_texts.h"
 #include "text/gbk_text.h"
 #include "text/report_text.h"
@@ -42,33 +43,20 @@ std::vector<HealthRow> NvmeRows(const NvmeSmartLog& log) {
 // A label padded as the report's own labels are, before its full-width colon.
 std::string Label(const char* text) { return PadToGbkWidth(text, 22) + "："; }
 
-// One table line: each cell padded to its width, the last one as it is.
-template <size_t N>
-std::string TableLine(const std::array<std::string, N>& cells, const std::array<size_t, N>& widths) {
-  std::string line = "  ";
-  for (size_t c = 0; c < N; ++c) line += c + 1 < N ? PadToGbkWidth(cells[c], widths[c]) : cells[c];
-  return line;
-}
-
-std::string Hex(unsigned value, int digits) {
-  char text[12];
-  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-  return text;
-}
-
-std::string OfferedText(const SelfTestSupport& s) {
-  std::string text;
-  const auto add = [&](bool offered, SelfTestKind kind) {
-    if (offered) text += (text.empty() ? "" : "、") + std::string(SelfTestKindText(kind));
+// The table indented, each cell padded to its column's width but the last.
+void AppendTable(std::string& r, const LogTable& table) {
+  const auto line = [&](const std::vector<std::string>& cells) {
+    std::string text = "  ";
+    for (size_t c = 0; c < cells.size(); ++c)
+      text += c + 1 < cells.size() ? PadToGbkWidth(cells[c], table.widths[c]) : cells[c];
+    AppendReportLine(r, {text});
   };
-  add(s.shortTest, SelfTestKind::kShort);
-  add(s.extended, SelfTestKind::kExtended);
-  add(s.conveyance, SelfTestKind::kConveyance);
-  return text.empty() ? "不支持" : text;
+  line(table.headings);
+  for (const std::vector<std::string>& row : table.rows) line(row);
 }
 
 void AppendSelfTests(std::string& r, const DriveLogs& logs) {
-  AppendReportLine(r, {Label("自检"), OfferedText(logs.support)});
+  AppendReportLine(r, {Label("自检"), OfferedTestsText(logs.support)});
   if (logs.state.running)
     AppendReportLine(r, {Label("正在进行的自检"), logs.state.kind ? SelfTestKindText(*logs.state.kind) : "",
                          logs.state.kind ? "，" : "", "剩余 ", std::to_string(logs.state.remainingPercent), "%"});
@@ -77,54 +65,20 @@ void AppendSelfTests(std::string& r, const DriveLogs& logs) {
     return;
   }
   AppendReportLine(r, {Label("自检日志"), std::to_string(logs.selfTests.size()), " 项"});
-  if (logs.selfTests.empty()) return;
-  constexpr std::array<size_t, 6> widths = {6, 18, 24, 8, 12, 0};
-  AppendReportLine(r, {TableLine<6>({"编号", "类型", "状态", "剩余", "通电时间", "首个错误 LBA"}, widths)});
-  for (size_t i = 0; i < logs.selfTests.size(); ++i) {
-    const SelfTestEntry& e = logs.selfTests[i];
-    const std::string kind = std::string(SelfTestKindText(e.kind)) + (e.captive ? "（独占）" : "");
-    const std::string remaining = e.remainingPercent ? std::to_string(*e.remainingPercent) + "%" : "-";
-    AppendReportLine(r, {TableLine<6>({std::to_string(i + 1), kind, SelfTestStatusText(e.status), remaining,
-                                       std::to_string(e.lifetimeHours), LbaText(e.firstErrorLba)},
-                                      widths)});
-  }
-}
-
-void AppendErrors(std::string& r, const ErrorLog& log, bool nvme) {
-  AppendReportLine(r, {Label("错误日志"), std::to_string(log.count), " 个错误"});
-  if (log.entries.empty()) return;
-  if (nvme) {
-    constexpr std::array<size_t, 5> widths = {10, 16, 10, 10, 0};
-    AppendReportLine(r, {TableLine<5>({"编号", "LBA", "状态", "队列", "命令 ID"}, widths)});
-    for (const ErrorLogEntry& e : log.entries)
-      AppendReportLine(r, {TableLine<5>({std::to_string(e.number), LbaText(e.lba), Hex(e.nvmeStatus, 4),
-                                         std::to_string(e.queueId), std::to_string(e.commandId)},
-                                        widths)});
-    return;
-  }
-  constexpr std::array<size_t, 7> widths = {8, 16, 12, 16, 8, 8, 0};
-  AppendReportLine(r, {TableLine<7>({"编号", "LBA", "通电时间", "命令时间 (ms)", "命令", "错误", "状态"}, widths)});
-  for (const ErrorLogEntry& e : log.entries)
-    AppendReportLine(r, {TableLine<7>({std::to_string(e.number), LbaText(e.lba),
-                                       e.lifetimeHours ? std::to_string(*e.lifetimeHours) : "-",
-                                       e.timestampMs ? std::to_string(*e.timestampMs) : "-",
-                                       Hex(e.command, 2), Hex(e.error, 2), Hex(e.status, 2)},
-                                      widths)});
+  if (!logs.selfTests.empty()) AppendTable(r, SelfTestLogTable(logs.selfTests));
 }
 
 }  // namespace
-
-std::string LbaText(const std::optional<uint64_t>& lba) { return lba ? std::to_string(*lba) : "-"; }
 
 std::string DriveLogsReport(const DriveLogs& logs, bool nvme) {
   std::string r;
   if (!logs.queried) return r;
   AppendReportLine(r);
   AppendSelfTests(r, logs);
-  if (logs.errorLog) {
-    AppendReportLine(r);
-    AppendErrors(r, *logs.errorLog, nvme);
-  }
+  if (!logs.errorLog) return r;
+  AppendReportLine(r);
+  AppendReportLine(r, {Label("错误日志"), std::to_string(logs.errorLog->count), " 个错误"});
+  if (!logs.errorLog->entries.empty()) AppendTable(r, ErrorLogTable(*logs.errorLog, nvme));
   return r;
 }
 

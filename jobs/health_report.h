@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +38,6 @@ std::string HealthReport(const std::string& model, const std::vector<HealthRowTe
 // with its status field and queue, an ATA drive's with its registers and
 // times); empty for a drive that was not asked.
 std::string DriveLogsReport(const DriveLogs& logs, bool nvme);
-// The text of a self-test log entry's first failing LBA: "-" without one.
-std::string LbaText(const std::optional<uint64_t>& lba);
 
 // The report of a result: HealthReport, then DriveLogsReport.
 std::string TextReport(const HealthResult& result);
