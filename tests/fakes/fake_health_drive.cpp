@@ -1,5 +1,7 @@
 #include "tests/fakes/fake_health_drive.h"
 
+#include <algorithm>
+
 namespace kvx::test {
 
 FakeHealthDrive::FakeHealthDrive(SelfTestSupport support) {
@@ -23,8 +25,8 @@ HealthResult FakeHealthDrive::Read() {
 bool FakeHealthDrive::ReadSelfTestState(SelfTestState& state) {
   std::lock_guard lock(mutex_);
   ++stateReads_;
-  if (running_ && !held_) {
-    remaining_ -= step_;
+  if (running_ && remaining_ > floor_) {
+    remaining_ = std::max(floor_, remaining_ - step_);
     if (remaining_ <= 0) {
       SelfTestEntry entry{*running_, false, outcome_, 0, 4660, SelfTestFailed(outcome_) ? lba_ : std::nullopt};
       health_.logs.selfTests.insert(health_.logs.selfTests.begin(), entry);
@@ -67,9 +69,9 @@ void FakeHealthDrive::SetStep(int percent) {
   step_ = percent;
 }
 
-void FakeHealthDrive::Hold(bool held) {
+void FakeHealthDrive::HoldAt(int remaining) {
   std::lock_guard lock(mutex_);
-  held_ = held;
+  floor_ = remaining;
 }
 
 void FakeHealthDrive::RefuseCommands() {

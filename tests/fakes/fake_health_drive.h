@@ -23,8 +23,8 @@ class FakeHealthDrive : public HealthDrive {
   // What the next test logs when it ends, and the points of percent each read takes off.
   void SetOutcome(SelfTestStatus status, std::optional<uint64_t> lba = std::nullopt);
   void SetStep(int percent);
-  // Holds the countdown at its present point until released (a test's view of a long test).
-  void Hold(bool held);
+  // The countdown stops at remaining percent (0: runs to the end), as a long test would seem.
+  void HoldAt(int remaining);
   // Refuses every command.
   void RefuseCommands();
   std::vector<SelfTestCommand> Sent() const;
@@ -36,7 +36,7 @@ class FakeHealthDrive : public HealthDrive {
   SelfTestStatus outcome_ = SelfTestStatus::kPassed;
   std::optional<uint64_t> lba_;
   int step_ = 25;
-  bool held_ = false;
+  int floor_ = 0;
   bool refuses_ = false;
   std::optional<SelfTestKind> running_;
   int remaining_ = 0;

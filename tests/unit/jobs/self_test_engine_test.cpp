@@ -6,6 +6,8 @@
 
 #include "tests/fakes/fake_health_drive.h"
 
+#include <algorithm>
+
 namespace kvx {
 namespace {
 
@@ -75,7 +77,7 @@ TEST(SelfTestEngine, FailedTestFailsTheVerdict) {
 // A stop ends the watching only: no abort is sent and the drive's test goes on.
 TEST(SelfTestEngine, StopLeavesTheTestRunning) {
   Rig rig;
-  rig.drive.Hold(true);
+  rig.drive.HoldAt(100);
   rig.onProgress = [&](const SelfTestProgress&) {
     if (rig.drive.StateReads() > 2) rig.stop.request_stop();
   };
@@ -91,7 +93,7 @@ TEST(SelfTestEngine, StopLeavesTheTestRunning) {
 // takes the aborted entry as the outcome.
 TEST(SelfTestEngine, AbortIsSentOnceAndEndsTheTest) {
   Rig rig;
-  rig.drive.Hold(true);
+  rig.drive.HoldAt(100);
   rig.onProgress = [&](const SelfTestProgress&) {
     if (rig.drive.StateReads() == 2) rig.abort = true;
   };
