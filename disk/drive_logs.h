@@ -11,7 +11,7 @@ namespace kvx {
 enum class SelfTestKind { kOffline, kShort, kExtended, kConveyance, kSelective, kVendor };
 
 // How a self-test ended, the ATA status values and the NVMe results on one
-// scale; the failures name the part that failed where the drive says so.
+// scale; the failures name the element that failed where the drive says so.
 enum class SelfTestStatus {
   kPassed,
   kAborted,      // by the host (an abort command)
