@@ -9,8 +9,11 @@ constexpr Command kCommands[] = {
      RunList},
     {"info", "info (--device PATH | --disk N) [--json]",
      "the disk's identification, features and volumes", RunInfo},
-    {"health", "health (--device PATH | --disk N) [--json]",
-     "the disk's SMART attributes and verdict (4: failing or warning)", RunHealth},
+    {"health",
+     "health (--device PATH | --disk N) [--selftest short|extended|conveyance|abort [--wait]] "
+     "[--json] [--quiet]",
+     "the disk's SMART attributes, logs and verdict (4: failing or warning); its self-tests",
+     RunHealth},
     {"bench", "bench (--device PATH | --disk N) [--block-size SECTORS] [--json]",
      "transfer rate, access time, burst rate and CPU usage of a disk", RunBench},
     {"scan", "scan (--device PATH | --disk N) [--quick] [--json] [--quiet]",

@@ -69,8 +69,8 @@ bool AtaPassThrough(DiskHandle* handle, AtaProtocol protocol, const AtaRegisters
   const bool checkCondition = out != nullptr;
   const auto cdb16 = BuildAtaPassThrough16(protocol, regs, checkCondition);
   const AtaOutcome first = SendAta(handle, cdb16.data(), 16, protocol, data, out);
-  if (first != AtaOutcome::Refused) return first == AtaOutcome::Done;
-  // Bridges that know only the 12-byte form.
+  if (first != AtaOutcome::Refused || regs.extend) return first == AtaOutcome::Done;
+  // Bridges that know only the 12-byte form (which has no 48-bit commands).
   const auto cdb12 = BuildAtaPassThrough12(protocol, regs, checkCondition);
   return SendAta(handle, cdb12.data(), 12, protocol, data, out) == AtaOutcome::Done;
 }
@@ -112,6 +112,23 @@ bool SmartReadAttributeValues(DiskHandle* handle, SendCmdOutImage& buffer, int d
 
 bool SmartReadAttributeThresholds(DiskHandle* handle, SendCmdOutImage& buffer, int device) {
   return DataIn(handle, buffer, SmartRegisters(kSmartReadThresholds, device));
+}
+
+bool SmartReadLog(DiskHandle* handle, int device, uint8_t log, AtaSector& sector) {
+  AtaRegisters regs = SmartRegisters(kSmartReadLog, device);
+  regs.sectorNumber = log;
+  return AtaPassThrough(handle, AtaProtocol::PioDataIn, regs, sector.data());
+}
+
+bool ReadLogExt(DiskHandle* handle, int device, uint8_t log, uint8_t page, AtaSector& sector) {
+  const AtaRegisters regs{0, 1, log, page, 0, AtaDeviceRegister(device), kAtaReadLogExt, true};
+  return AtaPassThrough(handle, AtaProtocol::PioDataIn, regs, sector.data());
+}
+
+bool SmartExecuteOffline(DiskHandle* handle, int device, uint8_t subcommand) {
+  AtaRegisters regs = SmartRegisters(kSmartExecuteOffline, device);
+  regs.sectorNumber = subcommand;
+  return AtaPassThrough(handle, AtaProtocol::NonData, regs, nullptr);
 }
 
 bool ReadSmartData(const DriveRecord& record, SendCmdOutImage& values,

@@ -38,6 +38,17 @@ bool SmartEnableOperations(DiskHandle* handle, std::array<uint8_t, 16>& status, 
 bool SmartReadAttributeValues(DiskHandle* handle, SendCmdOutImage& buffer, int device);
 bool SmartReadAttributeThresholds(DiskHandle* handle, SendCmdOutImage& buffer, int device);
 
+// One 512-byte page of a log.
+using AtaSector = std::array<uint8_t, 512>;
+// SMART READ LOG: the first sector of the SMART log at address log.
+bool SmartReadLog(DiskHandle* handle, int device, uint8_t log, AtaSector& sector);
+// READ LOG EXT: one page of the general purpose log at address log; a
+// 48-bit command, so never through the 12-byte pass-through.
+bool ReadLogExt(DiskHandle* handle, int device, uint8_t log, uint8_t page, AtaSector& sector);
+// SMART EXECUTE OFF-LINE IMMEDIATE: subcommand 1 short, 2 extended,
+// 3 conveyance self-test in off-line mode, 127 aborts the one under way.
+bool SmartExecuteOffline(DiskHandle* handle, int device, uint8_t subcommand);
+
 // SMART ENABLE, READ DATA, READ THRESHOLDS for the record's disk; true
 // only when all three succeed.
 bool ReadSmartData(const DriveRecord& record, SendCmdOutImage& values,

@@ -39,7 +39,7 @@ std::array<uint8_t, 16> BuildAtaPassThrough16(AtaProtocol protocol, const AtaReg
                                               bool checkCondition) {
   std::array<uint8_t, 16> cdb{};
   cdb[0] = kScsiAtaPassThrough16;
-  cdb[1] = ProtocolByte(protocol);
+  cdb[1] = static_cast<uint8_t>(ProtocolByte(protocol) | (regs.extend ? 0x01 : 0x00));
   cdb[2] = FlagsByte(protocol, checkCondition);
   cdb[4] = regs.features;
   cdb[6] = regs.sectorCount;

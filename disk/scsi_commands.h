@@ -25,6 +25,9 @@ struct AtaRegisters {
   uint8_t cylHigh = 0;       // LBA high
   uint8_t device = 0;
   uint8_t command = 0;
+  // A 48-bit command (the EXTEND bit; its high bytes are 0): only the
+  // 16-byte pass-through carries it.
+  bool extend = false;
 };
 
 enum class AtaProtocol : uint8_t { NonData = 3, PioDataIn = 4 };

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include "jobs/report_json.h"
+#include "jobs/self_test_texts.h"
 
 namespace kvx {
 namespace {
@@ -45,6 +46,12 @@ QJsonArray Reasons(const HealthResult& r) {
     if (a.status == AttributeStatus::Failed)
       reasons.append(QStringLiteral("attribute %1: worst %2 below threshold %3")
                          .arg(a.id).arg(a.worst).arg(a.threshold));
+  if (LastSelfTestFailed(r)) {
+    const SelfTestEntry& last = r.logs.selfTests.front();
+    QString reason = QStringLiteral("the last self-test failed: ") + SelfTestStatusName(last.status);
+    if (last.firstErrorLba) reason += QStringLiteral(" at LBA %1").arg(*last.firstErrorLba);
+    reasons.append(reason);
+  }
   if (r.source != HealthSource::kNvme) return reasons;
   for (const NvmeWarningBit& w : kNvmeWarningBits)
     if (r.nvme.criticalWarning & w.mask) reasons.append(QString::fromUtf8(w.meaning));
@@ -81,7 +88,74 @@ QJsonObject NvmeJson(const NvmeSmartLog& log) {
   };
 }
 
+QJsonValue CountOrNull(const std::optional<uint64_t>& value) {
+  return value ? JsonCount(*value) : QJsonValue();
+}
+
+QJsonValue MinutesOrNull(bool offered, uint32_t minutes) {
+  return offered && minutes != 0 ? QJsonValue(static_cast<qint64>(minutes)) : QJsonValue();
+}
+
+QJsonObject SelfTestJson(const DriveLogs& logs) {
+  const SelfTestSupport& s = logs.support;
+  const SelfTestState& state = logs.state;
+  return QJsonObject{
+      {"supported", QJsonObject{{"short", s.shortTest}, {"extended", s.extended}, {"conveyance", s.conveyance}}},
+      {"expected_minutes", QJsonObject{{"short", MinutesOrNull(s.shortTest, s.shortMinutes)},
+                                       {"extended", MinutesOrNull(s.extended, s.extendedMinutes)},
+                                       {"conveyance", MinutesOrNull(s.conveyance, s.conveyanceMinutes)}}},
+      {"running", state.running},
+      {"running_type", state.kind ? QJsonValue(SelfTestKindName(*state.kind)) : QJsonValue()},
+      {"remaining_percent", state.running ? QJsonValue(state.remainingPercent) : QJsonValue()},
+      {"log_read", logs.selfTestLogRead},
+  };
+}
+
+QJsonObject ErrorEntryJson(const ErrorLogEntry& e, bool nvme) {
+  const auto ata = [nvme](qint64 value) { return nvme ? QJsonValue() : QJsonValue(value); };
+  const auto ofNvme = [nvme](qint64 value) { return nvme ? QJsonValue(value) : QJsonValue(); };
+  return QJsonObject{
+      {"number", JsonCount(e.number)},
+      {"lba", CountOrNull(e.lba)},
+      {"lifetime_hours", e.lifetimeHours ? QJsonValue(static_cast<qint64>(*e.lifetimeHours)) : QJsonValue()},
+      {"timestamp_ms", e.timestampMs ? QJsonValue(static_cast<qint64>(*e.timestampMs)) : QJsonValue()},
+      {"command", ata(e.command)},
+      {"error", ata(e.error)},
+      {"status", nvme ? e.nvmeStatus : e.status},
+      {"queue_id", ofNvme(e.queueId)},
+      {"command_id", ofNvme(e.commandId)},
+  };
+}
+
+QJsonValue ErrorLogJson(const std::optional<ErrorLog>& log, bool nvme) {
+  if (!log) return QJsonValue();
+  QJsonArray entries;
+  for (const ErrorLogEntry& e : log->entries) entries.append(ErrorEntryJson(e, nvme));
+  return QJsonObject{{"count", JsonCount(log->count)}, {"entries", entries}};
+}
+
 }  // namespace
+
+QJsonObject SelfTestEntryJson(const SelfTestEntry& e) {
+  return QJsonObject{
+      {"type", SelfTestKindName(e.kind)},
+      {"captive", e.captive},
+      {"status", SelfTestStatusName(e.status)},
+      {"remaining_percent", e.remainingPercent ? QJsonValue(*e.remainingPercent) : QJsonValue()},
+      {"lifetime_hours", JsonCount(e.lifetimeHours)},
+      {"first_error_lba", CountOrNull(e.firstErrorLba)},
+  };
+}
+
+QJsonObject JsonReport(const SelfTestRun& run) {
+  QJsonObject json = JsonReport(run.health);
+  json["self_test_run"] = QJsonObject{
+      {"command", SelfTestCommandName(run.command)},
+      {"finished", run.finished},
+      {"outcome", run.outcome ? QJsonValue(SelfTestEntryJson(*run.outcome)) : QJsonValue()},
+  };
+  return json;
+}
 
 QJsonObject JsonReport(const HealthResult& result) {
   QJsonArray attributes;
@@ -106,6 +180,11 @@ QJsonObject JsonReport(const HealthResult& result) {
       {"attributes", attributes},
   };
   if (result.source == HealthSource::kNvme) json["nvme"] = NvmeJson(result.nvme);
+  QJsonArray selfTests;
+  for (const SelfTestEntry& e : result.logs.selfTests) selfTests.append(SelfTestEntryJson(e));
+  json["self_test"] = SelfTestJson(result.logs);
+  json["self_test_log"] = selfTests;
+  json["error_log"] = ErrorLogJson(result.logs.errorLog, result.source == HealthSource::kNvme);
   return json;
 }
 

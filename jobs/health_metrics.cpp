@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "jobs/self_test_texts.h"
+
 namespace kvx {
 namespace {
 
@@ -14,7 +16,8 @@ enum Family : size_t {
   kScrapeOk, kDeviceInfo, kCapacity, kTemperature, kHealthOk, kHealthStatus, kPowerOn,
   kAtaValue, kAtaWorst, kAtaThreshold, kAtaRaw,
   kNvmeWarning, kNvmeSpare, kNvmeSpareThreshold, kNvmeUsed, kNvmeRead, kNvmeWritten,
-  kNvmeMediaErrors, kNvmeUnsafeShutdowns, kNvmeErrorLog, kFamilyCount
+  kNvmeMediaErrors, kNvmeUnsafeShutdowns, kNvmeErrorLog,
+  kSelfTestLastPassed, kSelfTestLastStatus, kSelfTestRunning, kErrorLogErrors, kFamilyCount
 };
 
 struct FamilyInfo {
@@ -49,6 +52,12 @@ constexpr FamilyInfo kFamilies[kFamilyCount] = {
     {"korvex_nvme_media_errors_total", "counter", "Unrecovered data integrity errors."},
     {"korvex_nvme_unsafe_shutdowns_total", "counter", "Shutdowns without a shutdown notification."},
     {"korvex_nvme_error_log_entries_total", "counter", "Error information log entries over the drive's life."},
+    {"korvex_self_test_last_passed", "gauge",
+     "Whether the newest self-test in the drive's log passed (1) or not (0, it failed or was stopped)."},
+    {"korvex_self_test_last_status", "gauge",
+     "The newest self-test in the drive's log, as its type and status labels; always 1."},
+    {"korvex_self_test_running", "gauge", "Whether the drive runs a self-test now (1) or not (0)."},
+    {"korvex_error_log_errors_total", "counter", "Errors the drive counted in its own error log."},
 };
 
 constexpr double kSecondsPerHour = 3600;
@@ -153,6 +162,20 @@ void AddNvme(Exposition& e, const DiskMetrics& d) {
   e.Add(kNvmeErrorLog, d, CounterValue(log.errorLogEntries));
 }
 
+// The last self-test where the drive keeps a log with an entry; the error
+// count where it keeps an error log.
+void AddLogs(Exposition& e, const DiskMetrics& d) {
+  const DriveLogs& logs = d.health.logs;
+  if (logs.support.any()) e.Add(kSelfTestRunning, d, logs.state.running ? 1 : 0);
+  if (!logs.selfTests.empty()) {
+    const SelfTestEntry& last = logs.selfTests.front();
+    e.Add(kSelfTestLastPassed, d, last.status == SelfTestStatus::kPassed ? 1 : 0);
+    e.Add(kSelfTestLastStatus, d, 1,
+          {{"type", SelfTestKindName(last.kind)}, {"status", SelfTestStatusName(last.status)}});
+  }
+  if (logs.errorLog) e.Add(kErrorLogErrors, d, static_cast<double>(logs.errorLog->count));
+}
+
 void AddDisk(Exposition& e, const DiskMetrics& d) {
   e.Add(kScrapeOk, d, d.readable ? 1 : 0);
   if (!d.readable) return;
@@ -168,6 +191,7 @@ void AddDisk(Exposition& e, const DiskMetrics& d) {
   if (h.powerOnHours) e.Add(kPowerOn, d, static_cast<double>(*h.powerOnHours) * kSecondsPerHour);
   if (h.source == HealthSource::kAta) AddAta(e, d);
   if (h.source == HealthSource::kNvme) AddNvme(e, d);
+  AddLogs(e, d);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "disk/nvme_smart.h"
+#include "jobs/drive_logs_table.h"
+#include "jobs/self_test_texts.h"
 #include "text/gbk_text.h"
 #include "text/report_text.h"
 
@@ -38,7 +40,47 @@ std::vector<HealthRow> NvmeRows(const NvmeSmartLog& log) {
   return rows;
 }
 
+// A label padded as the report's own labels are, before its full-width colon.
+std::string Label(const char* text) { return PadToGbkWidth(text, 22) + "："; }
+
+// The table indented, each cell padded to its column's width but the last.
+void AppendTable(std::string& r, const LogTable& table) {
+  const auto line = [&](const std::vector<std::string>& cells) {
+    std::string text = "  ";
+    for (size_t c = 0; c < cells.size(); ++c)
+      text += c + 1 < cells.size() ? PadToGbkWidth(cells[c], table.widths[c]) : cells[c];
+    AppendReportLine(r, {text});
+  };
+  line(table.headings);
+  for (const std::vector<std::string>& row : table.rows) line(row);
+}
+
+void AppendSelfTests(std::string& r, const DriveLogs& logs) {
+  AppendReportLine(r, {Label("自检"), OfferedTestsText(logs.support)});
+  if (logs.state.running)
+    AppendReportLine(r, {Label("正在进行的自检"), logs.state.kind ? SelfTestKindText(*logs.state.kind) : "",
+                         logs.state.kind ? "，" : "", "剩余 ", std::to_string(logs.state.remainingPercent), "%"});
+  if (!logs.selfTestLogRead) {
+    if (logs.support.any()) AppendReportLine(r, {Label("自检日志"), "无法读取"});
+    return;
+  }
+  AppendReportLine(r, {Label("自检日志"), std::to_string(logs.selfTests.size()), " 项"});
+  if (!logs.selfTests.empty()) AppendTable(r, SelfTestLogTable(logs.selfTests));
+}
+
 }  // namespace
+
+std::string DriveLogsReport(const DriveLogs& logs, bool nvme) {
+  std::string r;
+  if (!logs.queried) return r;
+  AppendReportLine(r);
+  AppendSelfTests(r, logs);
+  if (!logs.errorLog) return r;
+  AppendReportLine(r);
+  AppendReportLine(r, {Label("错误日志"), std::to_string(logs.errorLog->count), " 个错误"});
+  if (!logs.errorLog->entries.empty()) AppendTable(r, ErrorLogTable(*logs.errorLog, nvme));
+  return r;
+}
 
 std::vector<HealthRow> HealthRowsOf(const HealthResult& result) {
   switch (result.source) {
@@ -107,7 +149,8 @@ std::string HealthReport(const std::string& model, const std::vector<HealthRowTe
 std::string TextReport(const HealthResult& result) {
   std::vector<HealthRowTexts> rows;
   for (HealthRow& row : HealthRowsOf(result)) rows.push_back(std::move(row.cells));
-  return HealthReport(result.model, rows, PowerOnTextOf(result), VerdictTextOf(result));
+  return HealthReport(result.model, rows, PowerOnTextOf(result), VerdictTextOf(result)) +
+         DriveLogsReport(result.logs, result.source == HealthSource::kNvme);
 }
 
 }  // namespace kvx

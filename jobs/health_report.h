@@ -32,7 +32,14 @@ std::string VerdictTextOf(const HealthResult& result);
 // in GBK bytes, then the power-on and health lines, every line ending in CR LF.
 std::string HealthReport(const std::string& model, const std::vector<HealthRowTexts>& rows,
                          const std::string& powerOnText, const std::string& healthText);
-// The report of a result.
+// The lines that follow the report's own for a drive whose logs were read:
+// the self-tests it offers, the one under way, the self-test log as a
+// table and the error log's count with its entries (an NVMe controller's
+// with its status field and queue, an ATA drive's with its registers and
+// times); empty for a drive that was not asked.
+std::string DriveLogsReport(const DriveLogs& logs, bool nvme);
+
+// The report of a result: HealthReport, then DriveLogsReport.
 std::string TextReport(const HealthResult& result);
 
 }  // namespace kvx

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "disk/ata_channel.h"
+#include "disk/self_test.h"
 
 namespace kvx {
 namespace {
@@ -55,6 +56,15 @@ HealthResult HealthFromNvmeLog(const NvmeSmartLog& log) {
   return result;
 }
 
+void ApplyDriveLogs(HealthResult& result, DriveLogs logs) {
+  result.logs = std::move(logs);
+  if (LastSelfTestFailed(result)) result.verdict = HealthVerdict::kFailing;
+}
+
+bool LastSelfTestFailed(const HealthResult& result) {
+  return !result.logs.selfTests.empty() && SelfTestFailed(result.logs.selfTests.front().status);
+}
+
 bool AnnouncesHealth(const DriveRecord& drive) {
   return drive.nvme || drive.featSmart == FeatureFlag::kSupported;
 }
@@ -63,11 +73,16 @@ HealthResult ReadHealth(const DriveRecord& drive) {
   HealthResult result;
   if (drive.nvme) {
     NvmeSmartLog log;
-    if (ReadNvmeSmartLog(drive, log)) result = HealthFromNvmeLog(log);
+    if (ReadNvmeSmartLog(drive, log)) {
+      result = HealthFromNvmeLog(log);
+      ApplyDriveLogs(result, ReadNvmeLogs(drive));
+    }
   } else if (drive.featSmart == FeatureFlag::kSupported) {
     SendCmdOutImage values{}, thresholds{};
-    if (ReadSmartData(drive, values, thresholds))
+    if (ReadSmartData(drive, values, thresholds)) {
       result = HealthFromAttributes(ParseSmartAttributes(values, thresholds));
+      ApplyDriveLogs(result, ReadAtaLogs(drive, values.data() + kSendCmdDataOffset));
+    }
   }
   result.model = drive.model;
   return result;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "disk/drive_logs.h"
 #include "disk/drive_record.h"
 #include "disk/nvme_smart.h"
 #include "disk/smart.h"
@@ -41,14 +42,21 @@ struct HealthResult {
   // (none beyond 2^63). None when the drive gives none.
   std::optional<int64_t> powerOnHours;
   std::optional<int> temperatureCelsius;
+  // The drive's self-tests and its self-test and error logs.
+  DriveLogs logs;
 };
 
 // The result of parsed ATA attributes, and of an NVMe drive's log.
 HealthResult HealthFromAttributes(const std::vector<SmartAttribute>& attributes);
 HealthResult HealthFromNvmeLog(const NvmeSmartLog& log);
 
-// Reads the drive's SMART data (NVMe: its log) now; source kNone when the
-// drive announces no SMART or the read fails.
+// The result with the drive's logs: a failed last self-test fails the verdict.
+void ApplyDriveLogs(HealthResult& result, DriveLogs logs);
+// The newest entry of the self-test log failed.
+bool LastSelfTestFailed(const HealthResult& result);
+
+// Reads the drive's SMART data (NVMe: its log) and its logs now; source
+// kNone when the drive announces no SMART or the read fails.
 HealthResult ReadHealth(const DriveRecord& drive);
 
 // Whether the drive announces health data (SMART, or an NVMe log) at all.

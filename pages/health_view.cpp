@@ -1,5 +1,7 @@
 #include "pages/health_view.h"
 
+#include "jobs/self_test_texts.h"
+
 namespace kvx {
 namespace {
 
@@ -39,6 +41,72 @@ HealthView BuildHealthView(const std::vector<SmartAttribute>& attributes) {
 
 HealthView BuildNvmeHealthView(const NvmeSmartLog& log) {
   return HealthViewOf(HealthFromNvmeLog(log));
+}
+
+std::string NoSmartText(const DriveRecord* drive, const HealthResult& result) {
+  if (result.source != HealthSource::kNone) return {};
+  if (!drive) return "未选择磁盘";
+  if (AnnouncesHealth(*drive)) return "无法读取 SMART 数据";
+  if (drive->featSmart == FeatureFlag::kNotSupported) return "此磁盘不支持 SMART";
+  return "此磁盘不回应 ATA 命令（USB 桥接、SCSI 磁盘或映像文件），没有 SMART 数据";
+}
+
+namespace {
+
+struct PanelTexts {
+  std::string brief;
+  std::string detail;
+};
+
+// "剩余约 3 分钟" while the page's run goes on.
+PanelTexts RunningTexts(const SelfTestProgress& p) {
+  if (p.aborting) return {"正在中止…", "已发出中止命令，等待驱动器结束自检"};
+  const std::string left =
+      p.timeLeft ? "剩余约 " + std::to_string((p.timeLeft->count() + 59) / 60) + " 分钟"
+                 : "剩余 " + std::to_string(p.remainingPercent) + "%";
+  return {left, std::string(SelfTestKindText(p.kind)) + "自检进行中，" + left +
+                    "；退出程序不会中止驱动器的自检"};
+}
+
+PanelTexts IdleTexts(const DriveLogs& logs) {
+  if (logs.state.running) {
+    const std::string left = "剩余 " + std::to_string(logs.state.remainingPercent) + "%";
+    return {"自检中，" + left, "驱动器正在自检，" + left};
+  }
+  if (!logs.selfTestLogRead) return {"无法读取自检日志", "无法读取自检日志"};
+  if (logs.selfTests.empty()) return {"尚无自检记录", "驱动器的自检日志中没有记录"};
+  const SelfTestEntry& last = logs.selfTests.front();
+  return {std::string("上次：") + SelfTestStatusText(last.status),
+          std::string("上次自检：") + SelfTestKindText(last.kind) + "，" + SelfTestStatusText(last.status) +
+              (last.firstErrorLba ? "，首个错误 LBA " + std::to_string(*last.firstErrorLba) : "")};
+}
+
+}  // namespace
+
+SelfTestPanel SelfTestPanelOf(const DriveRecord* drive, const HealthResult& result,
+                              const std::optional<SelfTestProgress>& progress) {
+  SelfTestPanel panel;
+  const DriveLogs& logs = result.logs;
+  panel.reason = NoSmartText(drive, result);
+  if (!panel.reason.empty()) return panel;
+  panel.logsShown = true;
+  if (!logs.support.any()) {
+    panel.reason = "此驱动器不支持自检";
+    return panel;
+  }
+  panel.buttonsShown = true;
+  const bool running = progress.has_value() || logs.state.running;
+  panel.shortEnabled = !running && logs.support.shortTest;
+  panel.extendedEnabled = !running && logs.support.extended;
+  panel.conveyanceEnabled = !running && logs.support.conveyance;
+  panel.abortEnabled = running && !(progress && progress->aborting);
+  panel.progressShown = running;
+  const int remaining = progress ? progress->remainingPercent : logs.state.remainingPercent;
+  panel.progressPercent = running ? 100 - remaining : 0;
+  const PanelTexts texts = progress ? RunningTexts(*progress) : IdleTexts(logs);
+  panel.text = texts.brief;
+  panel.detail = texts.detail;
+  return panel;
 }
 
 std::optional<CellFormat> RowFormatFor(AttributeStatus status) {

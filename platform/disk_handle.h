@@ -38,8 +38,16 @@ struct DeviceProperties {
 };
 
 // The NVMe admin reads the program sends; each fills one structure of a
-// fixed size (Identify: 4096 bytes, the SMART / Health log: 512).
-enum class NvmeAdminRead { IdentifyController, IdentifyNamespace, SmartHealthLog };
+// fixed size (Identify: 4096 bytes, the SMART / Health log: 512, the Device
+// Self-test log: 564) or, the Error Information log, a whole number of its
+// 64-byte entries.
+enum class NvmeAdminRead {
+  IdentifyController,
+  IdentifyNamespace,
+  SmartHealthLog,
+  SelfTestLog,
+  ErrorLog
+};
 
 class DiskHandle {
  public:
@@ -71,6 +79,11 @@ class DiskHandle {
   virtual bool NvmeAdmin(NvmeAdminRead /*command*/, void* /*data*/, size_t /*length*/) {
     return false;
   }
+
+  // Sends Device Self-test with the self-test code (1 short, 2 extended,
+  // 0Fh abort) for every namespace; false when the device is no NVMe
+  // namespace or the controller refused (EIO in LastError).
+  virtual bool NvmeDeviceSelfTest(uint8_t /*code*/) { return false; }
 
   // The device's identity and size without commands; false if unknown.
   virtual bool QueryProperties(DeviceProperties& out) = 0;

@@ -123,7 +123,7 @@ bool LinuxDiskHandle::ScsiCommand(ScsiRequest& request) {
   return true;
 }
 
-bool LinuxDiskHandle::NvmeAdmin(NvmeAdminRead command, void* data, size_t length) {
+bool LinuxDiskHandle::IsNvmeNamespace() {
   // Admin commands go only to an NVMe namespace, never to an image file or
   // another driver that might read the request its own way.
   struct stat st {};
@@ -134,7 +134,20 @@ bool LinuxDiskHandle::NvmeAdmin(NvmeAdminRead command, void* data, size_t length
     lastError_ = ENOTTY;
     return false;
   }
+  return true;
+}
+
+bool LinuxDiskHandle::NvmeAdmin(NvmeAdminRead command, void* data, size_t length) {
+  if (!IsNvmeNamespace()) return false;
   const int error = SendNvmeAdminRead(fd_, command, data, length);
+  if (error == 0) return true;
+  errno = error;
+  return Fail();
+}
+
+bool LinuxDiskHandle::NvmeDeviceSelfTest(uint8_t code) {
+  if (!IsNvmeNamespace()) return false;
+  const int error = SendNvmeDeviceSelfTest(fd_, code);
   if (error == 0) return true;
   errno = error;
   return Fail();

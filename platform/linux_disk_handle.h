@@ -25,6 +25,7 @@ class LinuxDiskHandle : public DiskHandle {
   bool AcceptsScsiCommands() override;
   bool ScsiCommand(ScsiRequest& request) override;
   bool NvmeAdmin(NvmeAdminRead command, void* data, size_t length) override;
+  bool NvmeDeviceSelfTest(uint8_t code) override;
   bool QueryProperties(DeviceProperties& out) override;
   // A block device while sysfs lists its number; a file while it can be
   // looked at (a FUSE file whose server exited cannot).
@@ -34,6 +35,8 @@ class LinuxDiskHandle : public DiskHandle {
  private:
   // Keeps errno; returns false.
   bool Fail();
+  // Whether fd is an NVMe namespace (ENOTTY in lastError_ when not).
+  bool IsNvmeNamespace();
 
   int fd_;
   std::string path_;

@@ -40,6 +40,16 @@ same "health: an image has no SMART" \
   "$(field "$work/health_image.json" '(d["result"]["smart_available"], d["result"]["verdict"], d["result"]["attributes"])')" \
   "(False, 'unknown', [])"
 
+# --selftest: its values, --wait only with it, and a disk without SMART has no self-tests.
+expect "health --selftest of an unknown test" 2 "--selftest takes short, extended, conveyance or abort" \
+  "$k" health --device "$img" --selftest long
+expect "health --wait without --selftest" 2 "--wait goes with --selftest" "$k" health --device "$img" --wait
+expect "health --selftest of an image" 2 "the drive does not support self-tests" \
+  "$k" health --device "$img" --selftest short --wait
+same "health: an image keeps no logs" \
+  "$(field "$work/health_image.json" '(d["result"]["self_test_log"], d["result"]["error_log"], d["result"]["self_test"]["supported"])')" \
+  "([], None, {'conveyance': False, 'extended': False, 'short': False})"
+
 if need_root "info and health of a partitioned loop device with a 4096-byte sector"; then
   loop_over "$img" --sector-size 4096 --partscan
   printf 'label: gpt\nsize=32MiB, type=linux\n' | sfdisk -q "$loop" >/dev/null 2>&1

@@ -62,6 +62,9 @@ bool FakeAtaDevice::Answer(ScsiRequest& r) {
   const uint8_t cylLow = sixteen ? r.cdb[10] : r.cdb[6];
   const uint8_t cylHigh = sixteen ? r.cdb[12] : r.cdb[7];
   const bool smartSignature = cylLow == 0x4F && cylHigh == 0xC2;
+  const uint8_t lbaLow = sixteen ? r.cdb[8] : r.cdb[5];
+  const bool extend = sixteen && (r.cdb[1] & 0x01);
+  std::vector<uint8_t> page;
 
   const std::vector<uint8_t>* sector = nullptr;
   bool ok = false;
@@ -72,6 +75,15 @@ bool FakeAtaDevice::Answer(ScsiRequest& r) {
     if (features == 0xD8) ok = true;
     if (features == 0xD0) ok = true, sector = &smartValues;
     if (features == 0xD1) ok = true, sector = &smartThresholds;
+    if (features == 0xD5 && smartLogs.count(lbaLow)) ok = true, sector = &smartLogs[lbaLow];
+    if (features == 0xD4) ok = true, offlineSubcommands.push_back(lbaLow);
+  } else if (command == 0x2F && extend && generalLogs.count(lbaLow)) {
+    // The page number in LBA 15:8.
+    const std::vector<uint8_t>& log = generalLogs[lbaLow];
+    const size_t at = size_t{cylLow} * 512;
+    ok = at + 512 <= log.size();
+    if (ok) page.assign(log.begin() + static_cast<long>(at), log.begin() + static_cast<long>(at + 512));
+    sector = &page;
   } else if (command == 0xEF) {
     ok = true;  // SET FEATURES: accepted
   }

@@ -1,9 +1,11 @@
 // A SCSI/ATA translation layer in memory: answers INQUIRY, READ CAPACITY
-// and ATA PASS-THROUGH for IDENTIFY, SMART and SET FEATURES from sectors
-// a test supplies, and records every command it was sent.
+// and ATA PASS-THROUGH for IDENTIFY, SMART (with its logs and self-tests),
+// READ LOG EXT and SET FEATURES from sectors a test supplies, and records
+// every command it was sent.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,12 @@ struct FakeAtaDevice {
   std::vector<uint8_t> identify;    // 512 bytes (empty: the ATA device aborts IDENTIFY)
   std::vector<uint8_t> smartValues;      // 512 bytes
   std::vector<uint8_t> smartThresholds;  // 512 bytes
+  // SMART READ LOG answers by log address (one sector each); READ LOG EXT
+  // answers by log address with its pages back to back. Absent: aborted.
+  std::map<uint8_t, std::vector<uint8_t>> smartLogs;
+  std::map<uint8_t, std::vector<uint8_t>> generalLogs;
+  // The subcommands of every SMART EXECUTE OFF-LINE IMMEDIATE, accepted.
+  std::vector<uint8_t> offlineSubcommands;
   bool acceptsPassThrough16 = true;      // false: ILLEGAL REQUEST for 0x85
   bool answersDevice1Only = false;       // IDENTIFY succeeds only with 0xB0
 

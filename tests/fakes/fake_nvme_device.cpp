@@ -11,8 +11,19 @@ bool FakeNvmeDisk::NvmeAdmin(NvmeAdminRead command, void* data, size_t length) {
   const std::vector<uint8_t>* answer = &smartLog;
   if (command == NvmeAdminRead::IdentifyController) answer = &identifyController;
   if (command == NvmeAdminRead::IdentifyNamespace) answer = &identifyNamespace;
+  if (command == NvmeAdminRead::SelfTestLog) answer = &selfTestLog;
+  if (command == NvmeAdminRead::ErrorLog) {
+    if (errorLog.size() < length) return false;
+    std::memcpy(data, errorLog.data(), length);
+    return true;
+  }
   if (answer->empty() || answer->size() != length) return false;
   std::memcpy(data, answer->data(), length);
+  return true;
+}
+
+bool FakeNvmeDisk::NvmeDeviceSelfTest(uint8_t code) {
+  selfTestCodes.push_back(code);
   return true;
 }
 

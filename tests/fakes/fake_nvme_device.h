@@ -19,9 +19,13 @@ class FakeNvmeDisk : public FakeDisk {
   std::vector<uint8_t> identifyController;  // 4096 bytes
   std::vector<uint8_t> identifyNamespace;   // 4096 bytes
   std::vector<uint8_t> smartLog;            // 512 bytes
+  std::vector<uint8_t> selfTestLog;         // 564 bytes
+  std::vector<uint8_t> errorLog;            // entries of 64 bytes; a read takes the first ones
   std::vector<NvmeAdminRead> reads;
+  std::vector<uint8_t> selfTestCodes;       // every Device Self-test sent, accepted
 
   bool NvmeAdmin(NvmeAdminRead command, void* data, size_t length) override;
+  bool NvmeDeviceSelfTest(uint8_t code) override;
 };
 
 // The VM rig's emulated NVMe drive (64 MiB), answered from its recorded

@@ -46,7 +46,7 @@ struct HealthPage {
   QStringList Values() {
     QStringList texts;
     for (const QLabel* l : page.findChildren<QLabel*>()) texts << l->text();
-    return texts.mid(2);  // after the two captions: power-on, health
+    return texts.mid(2, 2);  // after the two captions: power-on, health
   }
   ResolvedCell Cell(int row, int column) {
     return list().Resolve(list().model()->index(row, column), false);
@@ -220,8 +220,10 @@ TEST(CHealth, RecordedNvmeDriveShowsItsHealthLog) {
 TEST(CHealth, ResizeGrowsTheListAndMovesTheTextsDown) {
   DriveRecord none;
   HealthPage h(none);
-  QList<QLabel*> labels = h.page.findChildren<QLabel*>();  // captions, then values
+  QList<QLabel*> labels = h.page.findChildren<QLabel*>().mid(0, 4);  // captions, then values
   ASSERT_EQ(4, labels.size());
+  auto* logs = h.page.findChild<QWidget*>(QStringLiteral("showLogs"));
+  const QRect logs0 = logs->geometry();
   const QRect list0 = h.list().geometry();
   QList<QRect> before;
   for (QLabel* l : labels) before << l->geometry();
@@ -233,6 +235,8 @@ TEST(CHealth, ResizeGrowsTheListAndMovesTheTextsDown) {
   EXPECT_EQ(before[2].translated(0, 30).adjusted(0, 0, 40, 0), labels[2]->geometry());  // 1044
   EXPECT_EQ(before[1].translated(0, 30), labels[1]->geometry());                        // 1099
   EXPECT_EQ(before[3].translated(0, 30), labels[3]->geometry());                        // 1045
+  // The self-test controls keep to the bottom right corner.
+  EXPECT_EQ(logs0.translated(40, 30), logs->geometry());
 }
 
 TEST(CHealth, LoopDeviceHasNoSmart) {

@@ -100,3 +100,26 @@ echo "aam_test_status=$?" >>"$out/status"
 hdparm -I "$KVX_VM_SATA0" >"$out/hdparm.txt" 2>/dev/null
 smartctl -A -v 190,raw48 "$KVX_VM_SATA0" >"$out/smartctl.txt"
 echo "smartctl_status=$?" >>"$out/status"
+# The drive's own self-tests: a short one started and followed by korvex on
+# the second SATA drive, then an extended one left to the drive (the emulated
+# drive completes both at once), the log beside smartctl's; the NVMe
+# controller offers none, and its error log beside nvme-cli's.
+korvex health --device "$KVX_VM_SATA1" --selftest short --wait --json \
+  >"$out/korvex-selftest-sata.json" 2>"$out/korvex-selftest-sata.err"
+echo "korvex_selftest_sata_status=$?" >>"$out/status"
+korvex health --device "$KVX_VM_SATA1" --selftest extended >/dev/null 2>"$out/korvex-selftest-ext.err"
+echo "korvex_selftest_ext_status=$?" >>"$out/status"
+korvex health --device "$KVX_VM_SATA1" --selftest conveyance >/dev/null 2>"$out/korvex-selftest-conv.err"
+echo "korvex_selftest_conv_status=$?" >>"$out/status"
+korvex health --device "$KVX_VM_SATA1" --json >"$out/korvex-logs-sata.json"
+echo "korvex_logs_sata_status=$?" >>"$out/status"
+smartctl -l selftest "$KVX_VM_SATA1" >"$out/smartctl-selftest.txt"
+smartctl -l error "$KVX_VM_SATA1" >"$out/smartctl-error.txt"
+korvex health --device "$KVX_VM_NVME0" --selftest short >/dev/null 2>"$out/korvex-selftest-nvme.err"
+echo "korvex_selftest_nvme_status=$?" >>"$out/status"
+korvex health --device "$KVX_VM_NVME0" --json >"$out/korvex-logs-nvme.json"
+if command -v nvme >/dev/null; then
+  nvme device-self-test "$KVX_VM_NVME0_CTRL" -s 1 >"$out/nvme-selftest.txt" 2>&1
+  echo "nvme_selftest_status=$?" >>"$out/status"
+  nvme error-log "$KVX_VM_NVME0_CTRL" >"$out/nvme-error-log.txt" 2>&1
+fi

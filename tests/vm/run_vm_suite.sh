@@ -343,4 +343,56 @@ d = json.load(open(sys.argv[1]))["result"]
 print(" ".join(str(f["lba"]) for f in d["failed_reads"]))' "$out/korvex-scan.json")" \
   "$scan_failed_lbas" "korvex scan: failed reads"
 echo "korvex scan in the VM: status 4, failed reads $scan_failed_lbas"
+# The self-tests: korvex's short test passed with status 0, the drive's log
+# holds it and the extended one, and korvex's log is smartctl's entry for
+# entry; the conveyance test the drive lacks is refused (2); the NVMe
+# controller refuses self-tests (nvme-cli: Invalid Command Opcode) and korvex
+# offers none (2), its error log the used entries nvme error-log lists.
+exited korvex_selftest_sata 0
+exited korvex_selftest_ext 0
+exited korvex_selftest_conv 2
+exited korvex_selftest_nvme 2
+grep -q "offers no conveyance self-test" "$out/korvex-selftest-conv.err" \
+  || { echo "korvex --selftest conveyance: $(cat "$out/korvex-selftest-conv.err")"; exit 1; }
+grep -q "does not support self-tests" "$out/korvex-selftest-nvme.err" \
+  || { echo "korvex --selftest on NVMe: $(cat "$out/korvex-selftest-nvme.err")"; exit 1; }
+for doc in korvex-selftest-sata korvex-logs-sata korvex-logs-nvme; do valid "$doc"; done
+same "$(json korvex-selftest-sata '(d["result"]["self_test_run"]["finished"], d["result"]["self_test_run"]["outcome"]["status"])')" \
+  "(True, 'passed')" "korvex --selftest short --wait: its outcome"
+echo "--- korvex's self-test log of $(disk sata1), then smartctl -l selftest:"
+/usr/bin/python3 - "$out/korvex-logs-sata.json" "$out/smartctl-selftest.txt" <<'PY'
+import json, re, sys
+ours = json.load(open(sys.argv[1]))["result"]["self_test_log"]
+types = {"short": "Short", "extended": "Extended", "conveyance": "Conveyance", "offline": "Offline"}
+statuses = {"passed": "Completed without error", "aborted": "Aborted by host",
+            "interrupted": "Interrupted (host reset)", "failed_read": "Completed: read failure"}
+def row(e):
+    kind = types[e["type"]] + (" captive" if e["captive"] else " offline")
+    lba = "-" if e["first_error_lba"] is None else str(e["first_error_lba"])
+    return (kind, statuses[e["status"]], "%02d%%" % e["remaining_percent"], str(e["lifetime_hours"]), lba)
+theirs = []
+for line in open(sys.argv[2]):
+    m = re.match(r"#\s*\d+\s+(\S+ \S+)\s+(.+?)\s+(\d+%)\s+(\d+)\s+(\S+)\s*$", line)
+    if m: theirs.append(m.groups())
+mine = [row(e) for e in ours]
+for a, b in zip(mine, theirs): print("korvex:", " | ".join(a), "   smartctl:", " | ".join(b))
+if len(mine) < 2 or mine != theirs:
+    print("the self-test logs differ: korvex %d entries, smartctl %d" % (len(mine), len(theirs)))
+    sys.exit(1)
+PY
+same "$(json korvex-logs-sata '(d["result"]["error_log"]["count"], len(d["result"]["error_log"]["entries"]))')" "(0, 0)" \
+  "korvex: the SATA drive's error log"
+grep -q "No Errors Logged" "$out/smartctl-error.txt" || { echo "smartctl -l error: $(cat "$out/smartctl-error.txt")"; exit 1; }
+same "$(json korvex-logs-nvme '(d["result"]["self_test"]["supported"], d["result"]["self_test_log"])')" \
+  "({'conveyance': False, 'extended': False, 'short': False}, [])" "korvex: the NVMe controller's self-tests"
+if [ -s "$out/nvme-error-log.txt" ]; then
+  grep -qx "nvme_selftest_status=0" "$out/status" && { echo "nvme-cli ran a self-test on the emulated controller"; exit 1; }
+  grep -q "Invalid Command Opcode" "$out/nvme-selftest.txt" || { echo "nvme device-self-test: $(cat "$out/nvme-selftest.txt")"; exit 1; }
+  # nvme-cli lists every entry the controller keeps; the used ones have an error count.
+  same "$(awk '$1 == "error_count" && $3 != 0 { printf "%s ", $3 }' "$out/nvme-error-log.txt")" \
+    "$(json korvex-logs-nvme '"".join("%d " % e["number"] for e in d["result"]["error_log"]["entries"])')" \
+    "the NVMe error log's used entries"
+  echo "the NVMe error log agrees with nvme error-log ($(grep -c '^error_count' "$out/nvme-error-log.txt") entries listed)"
+fi
+echo "self-tests in the VM: korvex's log is smartctl's; the NVMe controller offers none"
 echo "vm_drives: all checks passed"

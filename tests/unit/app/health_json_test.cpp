@@ -72,5 +72,65 @@ TEST(HealthJson, OfHandMadeResults) {
   EXPECT_TRUE(none["power_on_hours"].isNull());
 }
 
+// The logs as scripts read them: the tests offered and their minutes, the
+// self-test log newest first with nulls where a drive gives nothing, the
+// error log's count and entries, a failed last test among the reasons;
+// korvex health --selftest's run beside them.
+TEST(HealthJson, SelfTestAndErrorLogs) {
+  HealthResult ata = HealthFromAttributes({{9, 98, 97, 0, 4660, 4660}});
+  DriveLogs logs;
+  logs.queried = true;
+  logs.support.shortTest = logs.support.extended = true;
+  logs.support.shortMinutes = 2;
+  logs.support.extendedMinutes = 54;
+  logs.selfTestLogRead = true;
+  logs.selfTests = {{SelfTestKind::kExtended, false, SelfTestStatus::kFailedRead, 30, 105, 0x123456},
+                    {SelfTestKind::kShort, true, SelfTestStatus::kPassed, 0, 100, {}}};
+  ErrorLogEntry error;
+  error.number = 7;
+  error.lba = 0x100007;
+  error.lifetimeHours = 207;
+  error.timestampMs = 420000;
+  error.command = 0xC8;
+  error.error = 0x40;
+  error.status = 0x51;
+  logs.errorLog = ErrorLog{7, {error}};
+  ApplyDriveLogs(ata, logs);
+  const QJsonObject a = JsonReport(ata);
+  EXPECT_EQ("failing", a["verdict"].toString());
+  EXPECT_EQ(QJsonArray{"the last self-test failed: failed_read at LBA 1193046"}, a["verdict_reasons"].toArray());
+  EXPECT_EQ((QJsonObject{{"short", true}, {"extended", true}, {"conveyance", false}}), a["self_test"]["supported"].toObject());
+  EXPECT_EQ((QJsonObject{{"short", 2}, {"extended", 54}, {"conveyance", QJsonValue()}}),
+            a["self_test"]["expected_minutes"].toObject());
+  const QJsonArray log = a["self_test_log"].toArray();
+  ASSERT_EQ(2, log.size());
+  EXPECT_EQ((QJsonObject{{"type", "extended"}, {"captive", false}, {"status", "failed_read"}, {"remaining_percent", 30},
+                         {"lifetime_hours", 105}, {"first_error_lba", 0x123456}}),
+            log[0].toObject());
+  EXPECT_TRUE(log[1]["first_error_lba"].isNull());
+  EXPECT_EQ(QJsonValue(true), log[1]["captive"]);
+  EXPECT_EQ(7, a["error_log"]["count"].toInteger());
+  EXPECT_EQ((QJsonObject{{"number", 7}, {"lba", 0x100007}, {"lifetime_hours", 207}, {"timestamp_ms", 420000},
+                         {"command", 0xC8}, {"error", 0x40}, {"status", 0x51}, {"queue_id", QJsonValue()},
+                         {"command_id", QJsonValue()}}),
+            a["error_log"]["entries"].toArray()[0].toObject());
+
+  SelfTestRun run;
+  run.command = SelfTestCommand::kExtended;
+  run.finished = true;
+  run.outcome = logs.selfTests[0];
+  run.health = ata;
+  const QJsonObject r = JsonReport(run);
+  EXPECT_EQ("extended", r["self_test_run"]["command"].toString());
+  EXPECT_EQ(QJsonValue(true), r["self_test_run"]["finished"]);
+  EXPECT_EQ("failed_read", r["self_test_run"]["outcome"]["status"].toString());
+
+  // A drive whose logs were not read: no entries, no error log.
+  const QJsonObject plain = JsonReport(HealthFromAttributes({{9, 98, 97, 0, 1, 1}}));
+  EXPECT_TRUE(plain["self_test_log"].toArray().isEmpty());
+  EXPECT_TRUE(plain["error_log"].isNull());
+  EXPECT_EQ("ok", plain["verdict"].toString());
+}
+
 }  // namespace
 }  // namespace kvx

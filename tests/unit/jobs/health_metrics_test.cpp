@@ -143,5 +143,34 @@ TEST(HealthMetrics, FamiliesOfSeveralDisks) {
   EXPECT_EQ(PrometheusMetrics({}), "");
 }
 
+// The drive's own logs: the newest self-test passed or not with its type
+// and status, whether a test runs, the error count; nothing for a drive
+// whose logs were not read.
+TEST(HealthMetrics, SelfTestAndErrorLog) {
+  DiskMetrics failed = Ata();
+  DriveLogs logs;
+  logs.queried = true;
+  logs.support.shortTest = logs.support.extended = true;
+  logs.selfTestLogRead = true;
+  logs.selfTests = {{SelfTestKind::kExtended, false, SelfTestStatus::kFailedRead, 30, 105, 77},
+                    {SelfTestKind::kShort, false, SelfTestStatus::kPassed, 0, 100, {}}};
+  logs.errorLog = ErrorLog{5, {}};
+  ApplyDriveLogs(failed.health, logs);
+  const std::string text = PrometheusMetrics({failed});
+  ExpectFamiliesWhole(text);
+  for (const char* line :
+       {"# TYPE korvex_self_test_last_passed gauge\n",
+        "korvex_self_test_last_passed{device=\"/dev/sda\",serial=\"S1\"} 0\n",
+        "korvex_self_test_last_status{device=\"/dev/sda\",serial=\"S1\",type=\"extended\",status=\"failed_read\"} 1\n",
+        "korvex_self_test_running{device=\"/dev/sda\",serial=\"S1\"} 0\n",
+        "# TYPE korvex_error_log_errors_total counter\n",
+        "korvex_error_log_errors_total{device=\"/dev/sda\",serial=\"S1\"} 5\n",
+        "korvex_health_ok{device=\"/dev/sda\",serial=\"S1\"} 0\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+  const std::string unread = PrometheusMetrics({Ata()});
+  EXPECT_EQ(unread.find("korvex_self_test"), std::string::npos);
+  EXPECT_EQ(unread.find("korvex_error_log"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kvx

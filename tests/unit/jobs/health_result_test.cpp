@@ -127,5 +127,62 @@ TEST(HealthTextReport, OfEachSource) {
       TextReport(usb));
 }
 
+// Only the newest self-test decides: a failed older one leaves the verdict.
+TEST(HealthResult, TheLastSelfTestDecides) {
+  const SelfTestEntry passed{SelfTestKind::kShort, false, SelfTestStatus::kPassed, 0, 10, {}};
+  const SelfTestEntry failed{SelfTestKind::kShort, false, SelfTestStatus::kFailedServo, 0, 9, 5};
+  const SelfTestEntry aborted{SelfTestKind::kShort, false, SelfTestStatus::kAborted, 50, 11, {}};
+  struct Case {
+    std::vector<SelfTestEntry> log;
+    HealthVerdict verdict;
+  };
+  for (const Case& c : {Case{{}, HealthVerdict::kOk}, Case{{failed}, HealthVerdict::kFailing},
+                        Case{{passed, failed}, HealthVerdict::kOk}, Case{{aborted}, HealthVerdict::kOk}}) {
+    HealthResult r = HealthFromAttributes({{9, 98, 97, 0, 1, 1}});
+    DriveLogs logs;
+    logs.selfTests = c.log;
+    ApplyDriveLogs(r, logs);
+    EXPECT_EQ(c.verdict, r.verdict) << c.log.size();
+  }
+}
+
+// The report keeps its own lines and adds the logs after them: the tests
+// offered, the self-test log as a table, the error count and its entries.
+TEST(HealthTextReport, LogsFollowTheReportsOwnLines) {
+  HealthResult r = HealthFromAttributes({{9, 98, 97, 0, 4660, 4660}});
+  r.model = "KVX DISK";
+  const std::string own = TextReport(r);
+  DriveLogs logs;
+  logs.queried = true;
+  logs.support.shortTest = logs.support.extended = true;
+  logs.selfTestLogRead = true;
+  logs.selfTests = {{SelfTestKind::kExtended, false, SelfTestStatus::kFailedRead, 30, 105, 0x123456}};
+  ErrorLogEntry error;
+  error.number = 1;
+  error.lba = 4096;
+  error.lifetimeHours = 100;
+  error.timestampMs = 5000;
+  error.command = 0xC8;
+  error.error = 0x40;
+  error.status = 0x51;
+  logs.errorLog = ErrorLog{1, {error}};
+  ApplyDriveLogs(r, logs);
+  const std::string report = TextReport(r);
+  // The verdict line follows the new reading; the lines before it are the same.
+  const std::string ownStart = own.substr(0, own.find("健康状态"));
+  EXPECT_EQ(0u, report.find(ownStart + "健康状态              ：失败\r\n"));
+  EXPECT_EQ(report.substr(report.find("健康状态")),
+            "健康状态              ：失败\r\n"
+            "\r\n"
+            "自检                  ：短时、扩展\r\n"
+            "自检日志              ：1 项\r\n"
+            "  编号  类型              状态                    剩余    通电时间    首个错误 LBA\r\n"
+            "  1     扩展              失败（读取部件）        30%     105         1193046\r\n"
+            "\r\n"
+            "错误日志              ：1 个错误\r\n"
+            "  编号    LBA             通电时间    命令时间 (ms)   命令    错误    状态\r\n"
+            "  1       4096            100         5000            0xC8    0x40    0x51\r\n");
+}
+
 }  // namespace
 }  // namespace kvx

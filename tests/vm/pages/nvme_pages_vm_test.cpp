@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 
 #include <cstdlib>
 #include <string>
@@ -69,6 +70,12 @@ TEST(VmNvmePages, InfoAndHealthShowTheDrive) {
   ASSERT_NE(nullptr, list);
   EXPECT_EQ(14, list->ItemCount());
   EXPECT_TRUE(LabelTexts(health).contains(QStringLiteral("好")));
+  // The controller refuses self-tests (OACS bit 4 clear): no buttons, and the page says so.
+  health.show();
+  EXPECT_FALSE(health.findChild<QPushButton*>(QStringLiteral("shortTest"))->isVisible());
+  EXPECT_EQ(QString::fromUtf8("此驱动器不支持自检"),
+            health.findChild<QLabel*>(QStringLiteral("selfTestReason"))->text());
+  EXPECT_TRUE(health.result().logs.errorLog.has_value());
 }
 
 TEST(VmNvmePages, TemperatureLabelIsSmartctlsTemperature) {
