@@ -53,9 +53,12 @@ TEST(RunMonitor, EndsAfterItsIntervalsOrAtWhatStopsIt) {
     EXPECT_EQ(c.samples, published.size());
     EXPECT_EQ(c.end == RunEnd::kCompleted || c.end == RunEnd::kStopped, outcome.error.context.empty())
         << outcome.error.context;
+    int64_t k = 0;
     for (const MonitorSample& sample : outcome.result.samples) {
-      // On the steady grid: never before the interval's end.
-      EXPECT_GE(sample.intervalNs, 4000000);
+      // On the steady grid: the kth reading never before the kth interval's
+      // end (a late wake-up shortens the next interval, not the grid).
+      EXPECT_GE(sample.timeNs - outcome.result.baselineNs, ++k * 5000000);
+      EXPECT_GT(sample.intervalNs, 0);
       ASSERT_EQ(1u, sample.disks.size());
       EXPECT_EQ(100u, sample.disks[0].counters.sectorsRead);
       EXPECT_EQ(0, sample.total.readBytes);
