@@ -324,6 +324,10 @@ bool CMainDialog::WriteJsonReport(bool runFailed) {
 }
 
 void CMainDialog::ExitProgram() {
+  QStringList goingOn;
+  for (const CDiskPage* page : pages_)
+    if (const QString notice = page->GoesOnAfterExit(); !notice.isEmpty()) goingOn << notice;
+  if (!goingOn.isEmpty()) ShowNotice(this, goingOn.join(QLatin1Char('\n')));
   SaveSettings(settings_);
   ended_ = true;
   done(QDialog::Rejected);

@@ -56,6 +56,8 @@ void UnlockMainControls(bool keepRefresh) {
   if (!keepRefresh) StartRefresh();
 }
 
+void LockDiskSelector(bool locked) { Enable(gGuard.diskSelector, !locked); }
+
 void BeginExclusiveTest(bool& powerSchemeSwitched, StartButtonList buttons) {
   LockMainControls(false);
   EnableStartButtons(buttons, false);

@@ -40,6 +40,8 @@ void RegisterMainControls(TimerOwner* mainWindow, GuardedControl* exitButton,
 void LockMainControls(bool keepRefresh);
 // Enables them again and, unless keepRefresh, starts a fresh refresh timer.
 void UnlockMainControls(bool keepRefresh);
+// Disables (locked) or enables the disk selector alone.
+void LockDiskSelector(bool locked);
 
 // Locks the main controls with the refresh stopped, disables the Start
 // buttons and switches to the full-power scheme where allowed;

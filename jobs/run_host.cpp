@@ -48,6 +48,10 @@ void RunHost::Begin(RunGuard guard, bool& powerSchemeSwitched, StartButtonList s
     case RunGuard::kLock:
       LockMainControls(true);
       break;
+    case RunGuard::kTestsApart:
+      LockDiskSelector(true);
+      EnableAll(startButtons_, false);
+      break;
     case RunGuard::kNone:
       break;
   }
@@ -107,6 +111,10 @@ void RunHost::End() {
       break;
     case RunGuard::kLock:
       UnlockMainControls(true);
+      break;
+    case RunGuard::kTestsApart:
+      LockDiskSelector(false);
+      EnableAll(startButtons_, true);
       break;
     case RunGuard::kNone:
       break;

@@ -31,6 +31,9 @@ enum class RunGuard {
   kLockWithPowerScheme,
   // Exit button and disk selector, refresh kept (Folder Usage walk).
   kLock,
+  // The disk selector and the disk tests' Start buttons; Exit stays, for the
+  // drive goes on by itself when the program ends (a drive's self-test).
+  kTestsApart,
 };
 
 // Between Begin and End a run goes on; its workers may outlive it until

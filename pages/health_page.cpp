@@ -193,7 +193,7 @@ void CHealth::StartSelfTest(SelfTestCommand command) {
   if (!Offers(result_.logs.support, command) || result_.logs.state.running) return;
   host_.WaitForStoppedWorkers();
   bool& powerScheme = settings_ ? settings_->powerSchemeSwitched : powerSchemeUnused_;
-  if (!host_.BeginRun(RunGuard::kExclusive, powerScheme, shell_.exclusiveStarts.controls())) return;
+  if (!host_.BeginRun(RunGuard::kTestsApart, powerScheme, shell_.exclusiveStarts.controls())) return;
   const SelfTestKind kind = *KindOf(command);
   progress_ = SelfTestProgress{kind, 100, {}, SelfTestTimeLeft(ExpectedMinutes(result_.logs.support, kind), 100)};
   abort_ = std::make_shared<std::atomic<bool>>(false);
@@ -245,6 +245,12 @@ void CHealth::CloseRun() {
                          "korvex health --selftest abort stops it\n",
                  SelfTestKindName(progress_->kind));
   host_.Close();
+}
+
+QString CHealth::GoesOnAfterExit() const {
+  if (!host_.running() || !progress_) return {};
+  return QStringLiteral("驱动器的%1自检在程序结束后继续进行，结果记入驱动器的自检日志。")
+      .arg(QString::fromUtf8(SelfTestKindText(progress_->kind)));
 }
 
 void CHealth::ShowLogs() {

@@ -73,6 +73,7 @@ class CHealth : public CDiskPage {
   // How often a run asks the drive for its progress.
   void SetPollInterval(std::chrono::milliseconds poll) { poll_ = poll; }
   bool SelfTestRunning() const { return host_.running(); }
+  QString GoesOnAfterExit() const override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

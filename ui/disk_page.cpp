@@ -17,6 +17,8 @@ QPushButton* CDiskPage::ExclusiveStartButton() const { return nullptr; }
 
 void CDiskPage::CloseRun() {}
 
+QString CDiskPage::GoesOnAfterExit() const { return {}; }
+
 void CDiskPage::StartRun() {}
 
 bool CDiskPage::LastRunFailed() const { return false; }

@@ -36,6 +36,9 @@ class CDiskPage : public QWidget {
   // what it holds (the power scheme) given back; afterwards the page
   // starts and reports nothing. Called from the event loop.
   virtual void CloseRun();
+  // What goes on by itself after the program ends (a drive's own test), for
+  // the user who exits now; empty for most pages.
+  virtual QString GoesOnAfterExit() const;
 
   // Starts a run as the page's Start button does; pages without a run ignore it.
   virtual void StartRun();

@@ -18,13 +18,23 @@ void SetUnattended(bool unattended) { gUnattended = unattended; }
 
 bool Unattended() { return gUnattended; }
 
-void ShowError(QWidget* parent, const QString& text) {
+namespace {
+
+void ShowBox(QWidget* parent, const QString& text, QMessageBox::Icon icon) {
   if (gUnattended) {
     std::fprintf(stderr, "Korvex Pro: %s\n", text.toUtf8().constData());
     std::fflush(stderr);
     return;
   }
-  QMessageBox::critical(parent, QStringLiteral("Korvex Pro"), text);
+  QMessageBox(icon, QStringLiteral("Korvex Pro"), text, QMessageBox::Ok, parent).exec();
+}
+
+}  // namespace
+
+void ShowError(QWidget* parent, const QString& text) { ShowBox(parent, text, QMessageBox::Critical); }
+
+void ShowNotice(QWidget* parent, const QString& text) {
+  ShowBox(parent, text, QMessageBox::Information);
 }
 
 }  // namespace kvx

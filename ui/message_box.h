@@ -14,5 +14,7 @@ bool Unattended();
 // An error box with the caption "Korvex Pro", or the text on standard
 // error when unattended.
 void ShowError(QWidget* parent, const QString& text);
+// The same for a notice (an information box).
+void ShowNotice(QWidget* parent, const QString& text);
 
 }  // namespace kvx

@@ -149,12 +149,16 @@ TEST(CHealthSelfTest, AbortEndsTheTest) {
   EXPECT_EQ(QString::fromUtf8("上次：被主机中止"), rig.Text());
 }
 
-// Closing the program stops the watching only and says so on standard error.
+// Closing the program stops the watching only and says so: to the user who
+// exits (the notice the main window shows) and on standard error.
 TEST(CHealthSelfTest, ClosingLeavesTheDrivesTestRunning) {
   Rig rig(Offered(true, false));
+  EXPECT_TRUE(rig.page.GoesOnAfterExit().isEmpty());
   rig.fake->HoldAt(100);
   rig.Button("shortTest")->click();
   ASSERT_TRUE(rig.WaitFor([&] { return rig.fake->StateReads() > 0; }));
+  EXPECT_EQ(QString::fromUtf8("驱动器的短时自检在程序结束后继续进行，结果记入驱动器的自检日志。"),
+            rig.page.GoesOnAfterExit());
   testing::internal::CaptureStderr();
   rig.page.CloseRun();
   const std::string said = testing::internal::GetCapturedStderr();

@@ -51,13 +51,14 @@ struct HostRig {
 TEST(RunHost, GuardFormsHoldTheirControls) {
   const struct {
     RunGuard guard;
-    bool mainLocked, startsDisabled, refreshStopped, powerSwitched;
+    bool exitLocked, selectorLocked, startsDisabled, refreshStopped, powerSwitched;
     bool refreshRenewed;  // a fresh refresh timer after the end
   } cases[] = {
-      {RunGuard::kNone, false, false, false, false, false},
-      {RunGuard::kExclusive, true, true, true, true, true},
-      {RunGuard::kLockWithPowerScheme, true, true, false, true, false},
-      {RunGuard::kLock, true, false, false, false, false},
+      {RunGuard::kNone, false, false, false, false, false, false},
+      {RunGuard::kExclusive, true, true, true, true, true, true},
+      {RunGuard::kLockWithPowerScheme, true, true, true, false, true, false},
+      {RunGuard::kLock, true, true, false, false, false, false},
+      {RunGuard::kTestsApart, false, true, true, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.guard));
@@ -65,7 +66,8 @@ TEST(RunHost, GuardFormsHoldTheirControls) {
     const auto before = rig.window.running;
     ASSERT_EQ(1u, before.size());
     rig.host.Begin(c.guard, rig.switched, rig.starts);
-    EXPECT_EQ(c.mainLocked, !rig.exitButton.enabled && !rig.selector.enabled);
+    EXPECT_EQ(c.exitLocked, !rig.exitButton.enabled);
+    EXPECT_EQ(c.selectorLocked, !rig.selector.enabled);
     EXPECT_EQ(c.startsDisabled, !rig.otherStart.enabled);
     EXPECT_EQ(c.refreshStopped, rig.window.running.empty());
     EXPECT_EQ(c.powerSwitched ? "performance" : "powersave", rig.Governor());
