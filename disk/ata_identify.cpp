@@ -104,16 +104,16 @@ std::string ModeText(ModeKind kind, int mode) {
   char text[64];
   switch (kind) {
     case ModeKind::UltraDma:
-      std::snprintf(text, sizeof text, "UDMA 模式 %d (Ultra ATA/%d)", mode, kUltraAta[mode]);
+      std::snprintf(text, sizeof text, kTransferModeFormats[0], mode, kUltraAta[mode]);
       break;
     case ModeKind::MultiwordDma:
-      std::snprintf(text, sizeof text, "Multiword DMA 模式 %d", mode);
+      std::snprintf(text, sizeof text, kTransferModeFormats[1], mode);
       break;
     case ModeKind::SingleDma:
-      std::snprintf(text, sizeof text, "DMA 模式 %d", mode);
+      std::snprintf(text, sizeof text, kTransferModeFormats[2], mode);
       break;
     case ModeKind::Pio:
-      std::snprintf(text, sizeof text, "PIO 模式 %d", mode);
+      std::snprintf(text, sizeof text, kTransferModeFormats[3], mode);
       break;
   }
   return text;

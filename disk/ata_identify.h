@@ -5,8 +5,18 @@
 #include <string>
 
 #include "disk/drive_record.h"
+#include "text/wording.h"
 
 namespace kvx {
+
+// The printf formats of the transfer-mode texts: the mode, and for Ultra
+// DMA its Ultra ATA rate.
+inline constexpr const char* kTransferModeFormats[] = {
+    KVX_TRANSLATE_NOOP("kvx", "UDMA 模式 %d (Ultra ATA/%d)"),
+    KVX_TRANSLATE_NOOP("kvx", "Multiword DMA 模式 %d"),
+    KVX_TRANSLATE_NOOP("kvx", "DMA 模式 %d"),
+    KVX_TRANSLATE_NOOP("kvx", "PIO 模式 %d"),
+};
 
 // A fixed-width text field: trailing blanks cut, ended at its first NUL,
 // at most limit characters.

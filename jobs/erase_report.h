@@ -2,6 +2,8 @@
 // text report, built from the same texts the page shows.
 #pragma once
 
+#include "text/wording.h"
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -61,8 +63,10 @@ std::string VerifyStartMessage();                              // "开始校验"
 std::string VerifyResultMessage(int32_t verifyErrors);
 
 // The log's line for a run that ended on a disk gone, or in use at the first write.
-inline constexpr const char* kEraseDiskGoneMessage = "磁盘已不可访问（已移除或断开），删除中止。";
-inline constexpr const char* kEraseDiskInUseMessage = "磁盘正在使用中，删除中止。未写入任何数据。";
+inline constexpr const char* kEraseDiskGoneMessage =
+    KVX_TRANSLATE_NOOP("kvx", "磁盘已不可访问（已移除或断开），删除中止。");
+inline constexpr const char* kEraseDiskInUseMessage =
+    KVX_TRANSLATE_NOOP("kvx", "磁盘正在使用中，删除中止。未写入任何数据。");
 
 // The report: a title naming the disk, the erased data and the elapsed
 // time, the verification's result when the last run verified (verifyText

@@ -1,4 +1,5 @@
 #include "jobs/error_scan_report.h"
+#include "text/wording.h"
 
 #include "jobs/benchmark_report.h"
 #include "text/number_text.h"
@@ -41,9 +42,9 @@ std::string BlockSizeCaption(uint64_t nominalSectors, uint32_t bytesPerSector) {
 }
 
 std::string ErrorScanRefusal(const DriveRecord* disk) {
-  if (!disk) return "没有磁盘，无法扫描！";
-  if (!disk->handle) return "磁盘无法打开，无法扫描！";
-  if (disk->sectorCount == 0 || disk->bytesPerSector == 0) return "磁盘为空，无法扫描！";
+  if (!disk) return KVX_TRANSLATE_NOOP("kvx", "没有磁盘，无法扫描！");
+  if (!disk->handle) return KVX_TRANSLATE_NOOP("kvx", "磁盘无法打开，无法扫描！");
+  if (disk->sectorCount == 0 || disk->bytesPerSector == 0) return KVX_TRANSLATE_NOOP("kvx", "磁盘为空，无法扫描！");
   return {};
 }
 

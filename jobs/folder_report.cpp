@@ -1,4 +1,5 @@
 #include "jobs/folder_report.h"
+#include "text/wording.h"
 
 #include <utility>
 #include <vector>
@@ -11,7 +12,7 @@ namespace kvx {
 std::string FolderSizeCell(const UsageNode& node) {
   if (!node.sizeKnown) return {};
   // Nothing in it was counted, so the mark stands for its size (and fits the column).
-  return node.unreadable ? "无法读取" : FolderSizeText(node.bytes);
+  return node.unreadable ? KVX_TRANSLATE_NOOP("kvx", "无法读取") : FolderSizeText(node.bytes);
 }
 
 std::string FolderScanStatus(const UsageTree& tree) {

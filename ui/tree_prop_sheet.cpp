@@ -52,9 +52,9 @@ CTreePropSheet::CTreePropSheet(const QString& title, QWidget* parent) : QDialog(
   tree_->setIconSize(QSize(kIconPixels, kIconPixels));
   caption_ = MakeCaption(this);
   stack_ = new QStackedWidget(this);
-  ok_ = new QPushButton(QStringLiteral("确定"), this);
+  ok_ = new QPushButton(tr("确定"), this);
   ok_->setDefault(true);
-  cancel_ = new QPushButton(QStringLiteral("取消"), this);
+  cancel_ = new QPushButton(tr("取消"), this);
 
   auto* pageColumn = new QVBoxLayout;
   pageColumn->setSpacing(kSpacing);
@@ -74,6 +74,12 @@ CTreePropSheet::CTreePropSheet(const QString& title, QWidget* parent) : QDialog(
   outer->addLayout(body, 1);
   outer->addLayout(buttons);
   outer->setSizeConstraint(QLayout::SetFixedSize);
+
+  tree_->setAccessibleName(tr("选项页"));
+  // The tree, then the page's own controls, then the buttons.
+  setTabOrder(tree_, stack_);
+  setTabOrder(stack_, ok_);
+  setTabOrder(ok_, cancel_);
 
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (item) SetCurrentPage(tree_->indexOfTopLevelItem(item));

@@ -263,11 +263,15 @@ if [ "$(id -u)" -eq 0 ] && "${as_user[@]}" test -x "$pub/korvexpro"; then
   chmod 600 "$pub/private.img"
   expect "read-only image, ordinary user" 0 "" "${as_user[@]}" "$pub/korvexpro" --device "$pub/ro.img" /FUNCTION:INFO "/LOG:$pub/ro.txt" /QUIT
   [ -s "$pub/ro.txt" ] || fail "no log of the read-only image"
-  expect "unreadable image, ordinary user" 2 "$pub/private.img: Permission denied" \
+  # Missing rights are a failed run, not a wrong command line.
+  expect "unreadable image, ordinary user" 1 \
+    "$pub/private.img: Permission denied (administrator rights needed: run it with sudo or pkexec)" \
     "${as_user[@]}" "$pub/korvexpro" --device "$pub/private.img" --list
+  expect "no disk of the machine, ordinary user" 3 "需要管理员权限：请用 sudo 或 pkexec 运行" \
+    "${as_user[@]}" "$pub/korvexpro" --list
   expect "missing path, ordinary user" 2 "/nonexistent-kvx.img: No such file or directory" \
     "${as_user[@]}" "$pub/korvexpro" --device /nonexistent-kvx.img --list
-  grep -q Administrator "$work/err" && fail "a missing path was blamed on the user's rights"
+  grep -qi administrator "$work/err" && fail "a missing path was blamed on the user's rights"
 else
   skip "ordinary user rows: the program cannot be run as nobody here (that needs root)"
 fi

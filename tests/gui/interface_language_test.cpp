@@ -1,0 +1,232 @@
+// The window in both interface languages: every visible text of the
+// pages and dialogs translated into English, the reports the same bytes in
+// both, Qt's own dialogs in the interface's language, and a picture of
+// every page in each language (at QT_SCALE_FACTOR=2 too, see CMakeLists).
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/main_dialog.h"
+#include "app/options_dialog.h"
+#include "app/page_table.h"
+#include "jobs/power_scheme.h"
+#include "pages/write_warning_dialog.h"
+#include "tests/fakes/fake_ata_device.h"
+#include "tests/fakes/fake_disk.h"
+#include "tests/fakes/fake_disk_system.h"
+#include "tests/fakes/temp_tree.h"
+#include "tests/gui/screenshot.h"
+#include "ui/message_box.h"
+#include "ui/translation.h"
+
+namespace kvx {
+namespace {
+
+using test::FakeAtaDevice;
+using test::FakeDisk;
+using test::FakeDiskSystem;
+using test::LoadHexDump;
+
+const QRegularExpression kHan(QStringLiteral("[\\x{3000}-\\x{303F}\\x{4E00}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
+
+class InterfaceLanguageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", config_.root().c_str(), 1);
+    SetUnattended(true);
+    SetPowerSchemeRoot("/nonexistent-kvx-sys");
+    const std::string golden = std::string(KVX_TEST_DATA) + "/drives/";
+    ata_.inquiry = LoadHexDump(golden + "inquiry-qemu-sata.hex");
+    ata_.readCap10 = LoadHexDump(golden + "readcap10-qemu-sata.hex");
+    ata_.identify = LoadHexDump(golden + "identify-qemu-sata.hex");
+    ata_.smartValues = LoadHexDump(golden + "smart-values-qemu-sata.hex");
+    ata_.smartThresholds = LoadHexDump(golden + "smart-thresholds-qemu-sata.hex");
+    auto disk = std::make_shared<FakeDisk>(131072, 512, "/dev/sda");
+    disk->scsiResponder = [this](ScsiRequest& r) { return ata_.Answer(r); };
+    system_.paths = {"/dev/sda"};
+    system_.disks["/dev/sda"].handle = disk;
+  }
+
+  // Every text a user sees or hears on widget and its children.
+  static QStringList VisibleTexts(QWidget* widget) {
+    QStringList texts;
+    QList<QWidget*> all = widget->findChildren<QWidget*>();
+    all.prepend(widget);
+    for (QWidget* w : all) {
+      texts << w->windowTitle() << w->toolTip() << w->accessibleName();
+      if (auto* b = qobject_cast<QAbstractButton*>(w)) texts << b->text();
+      if (auto* l = qobject_cast<QLabel*>(w)) texts << l->text();
+      if (auto* g = qobject_cast<QGroupBox*>(w)) texts << g->title();
+      if (auto* c = qobject_cast<QComboBox*>(w))
+        for (int i = 0; i < c->count(); ++i) texts << c->itemText(i);
+      if (auto* t = qobject_cast<QTabWidget*>(w))
+        for (int i = 0; i < t->count(); ++i) texts << t->tabText(i);
+      if (auto* h = qobject_cast<QHeaderView*>(w); h && h->model())
+        for (int i = 0; i < h->count(); ++i)
+          texts << h->model()->headerData(i, h->orientation()).toString();
+      if (auto* tree = qobject_cast<QTreeWidget*>(w))
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+          for (int c = 0; c < tree->columnCount(); ++c) texts << tree->topLevelItem(i)->text(c);
+    }
+    return texts;
+  }
+
+  // The language list names Chinese in Chinese, as language lists do.
+  static QStringList HanTexts(QWidget* widget) {
+    QStringList found;
+    for (const QString& text : VisibleTexts(widget))
+      if (text.contains(kHan) && text != QStringLiteral("中文")) found << text;
+    found.removeDuplicates();
+    return found;
+  }
+
+  // Each page's text report, in tab order.
+  std::vector<std::string> Reports(InterfaceLanguage language) {
+    CInterfaceTranslation translation;
+    translation.Install(language, QStringLiteral("zh_CN"));
+    CMainDialog window(system_, "");
+    EXPECT_TRUE(window.Initialize());
+    std::vector<std::string> reports;
+    for (const PageRow& row : PageTable())
+      reports.push_back(row.textReport ? row.textReport(*window.page(row.index)) : std::string());
+    return reports;
+  }
+
+  test::TempTree config_;
+  FakeAtaDevice ata_;
+  FakeDiskSystem system_;
+};
+
+TEST_F(InterfaceLanguageTest, TheLanguageFollowsTheSettingElseTheLocale) {
+  struct Case {
+    int32_t setting;
+    const char* locale;
+    InterfaceLanguage language;
+  };
+  const Case cases[] = {
+      {kLanguageByLocale, "zh_CN", InterfaceLanguage::kChinese},
+      {kLanguageByLocale, "zh_TW", InterfaceLanguage::kChinese},
+      {kLanguageByLocale, "en_US", InterfaceLanguage::kEnglish},
+      {kLanguageByLocale, "de_DE", InterfaceLanguage::kEnglish},
+      {kLanguageByLocale, "C", InterfaceLanguage::kEnglish},
+      {kLanguageChinese, "en_US", InterfaceLanguage::kChinese},
+      {kLanguageEnglish, "zh_CN", InterfaceLanguage::kEnglish},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.setting));
+    EXPECT_EQ(c.language, ChooseLanguage(c.setting, QString::fromLatin1(c.locale)));
+  }
+}
+
+TEST_F(InterfaceLanguageTest, EveryVisibleTextOfThePagesAndDialogsIsTranslated) {
+  CInterfaceTranslation translation;
+  ASSERT_TRUE(translation.Install(InterfaceLanguage::kEnglish, QStringLiteral("en_US")));
+  CMainDialog window(system_, "");
+  ASSERT_TRUE(window.Initialize());
+  window.show();
+  for (int i = 0; i < kPageCount; ++i) {
+    window.sheet()->setCurrentIndex(i);
+    QApplication::processEvents();
+    SCOPED_TRACE(window.sheet()->tabText(i).toStdString());
+    EXPECT_EQ(QStringList(), HanTexts(window.page(i))) << HanTexts(window.page(i)).join(u'|').toStdString();
+    test::SaveScreenshot(window.grab().toImage(), QStringLiteral("language/en-page-%1").arg(i));
+  }
+  EXPECT_EQ(QStringList(), HanTexts(&window));
+
+  AppSettings working;
+  COptionsSheet sheet(&window, working, {});
+  for (int i = 0; i < sheet.PageCount(); ++i) {
+    sheet.SetCurrentPage(i);
+    SCOPED_TRACE(i);
+    EXPECT_EQ(QStringList(), HanTexts(&sheet));
+  }
+  CWriteWarningDialog warning(&window.diskTable().records[0], nullptr, &window);
+  EXPECT_EQ(QStringList(), HanTexts(&warning));
+}
+
+TEST_F(InterfaceLanguageTest, TheReportsAreTheSameBytesInBothLanguages) {
+  const std::vector<std::string> chinese = Reports(InterfaceLanguage::kChinese);
+  const std::vector<std::string> english = Reports(InterfaceLanguage::kEnglish);
+  ASSERT_EQ(chinese.size(), english.size());
+  for (size_t i = 0; i < chinese.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(chinese[i], english[i]);
+  }
+  // The Info and Health reports hold their Chinese and English texts as specified.
+  EXPECT_NE(std::string::npos, chinese[kPageInfo].find("Firmware version : "));
+  EXPECT_NE(std::string::npos, chinese[kPageHealth].find("健康状态"));
+}
+
+TEST_F(InterfaceLanguageTest, QtsOwnDialogsSpeakTheInterfacesLanguage) {
+  struct Case {
+    InterfaceLanguage language;
+    const char* locale;
+    QStringList buttons;
+  };
+  const Case cases[] = {
+      {InterfaceLanguage::kChinese, "zh_CN", {QStringLiteral("保存(&S)"), QStringLiteral("取消")}},
+      {InterfaceLanguage::kEnglish, "zh_CN", {QStringLiteral("&Save"), QStringLiteral("Cancel")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    CInterfaceTranslation translation;
+    ASSERT_TRUE(translation.Install(c.language, QString::fromLatin1(c.locale)));
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList texts;
+    for (QAbstractButton* b : dialog.findChild<QDialogButtonBox*>()->buttons()) texts << b->text();
+    for (const QString& want : c.buttons) EXPECT_TRUE(texts.contains(want)) << texts.join(u'|').toStdString();
+  }
+}
+
+TEST_F(InterfaceLanguageTest, F1ShowsTheHelpInAViewerOfTheProgramsOwn) {
+  CMainDialog window(system_, "");
+  ASSERT_TRUE(window.Initialize());
+  window.show();
+  QTest::keyClick(&window, Qt::Key_F1);
+  auto* viewer = window.findChild<QDialog*>(QStringLiteral("helpViewer"));
+  ASSERT_NE(nullptr, viewer);
+  EXPECT_TRUE(viewer->isVisible());
+  auto* browser = viewer->findChild<QTextBrowser*>();
+  ASSERT_NE(nullptr, browser);
+  EXPECT_EQ(QStringLiteral("file"), browser->source().scheme());
+  EXPECT_EQ(QStringLiteral("korvexpro.html"), browser->source().fileName());
+}
+
+// Pictures of every page in Chinese; the English ones come from the test above.
+TEST_F(InterfaceLanguageTest, ChinesePagesPictured) {
+  CInterfaceTranslation translation;
+  ASSERT_TRUE(translation.Install(InterfaceLanguage::kChinese, QStringLiteral("zh_CN")));
+  CMainDialog window(system_, "");
+  ASSERT_TRUE(window.Initialize());
+  window.show();
+  const QString scale = QString::fromLatin1(std::getenv("QT_SCALE_FACTOR") ? "-x2" : "");
+  for (int i = 0; i < kPageCount; ++i) {
+    window.sheet()->setCurrentIndex(i);
+    QApplication::processEvents();
+    EXPECT_TRUE(test::SaveScreenshot(window.grab().toImage(),
+                                     QStringLiteral("language/zh-page-%1%2").arg(i).arg(scale)));
+  }
+}
+
+}  // namespace
+}  // namespace kvx
