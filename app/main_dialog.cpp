@@ -120,7 +120,7 @@ void CMainDialog::BuildControls() {
   PlaceControl(optionsButton_, kOptionsRect, font);
   PlaceControl(trayButton_, kTrayRect, font);
 
-  exitButton_ = new QPushButton(tr("退出(&X)"), this);
+  exitButton_ = new QPushButton(tr("退出"), this);
   PlaceControl(exitButton_, kExitRect, font);
   exitButton_->setAutoDefault(false);
   connect(exitButton_, &QPushButton::clicked, this, &CMainDialog::ExitProgram);

@@ -25,7 +25,7 @@
 #include "ui/message_box.h"
 #include "ui/qt_colorref.h"
 #include "ui/translation.h"
-#include "text/wording.h"
+#include "platform/wording.h"
 
 namespace kvx {
 
@@ -107,9 +107,9 @@ QToolButton* ArrowButton(COptionsPage* page, const ControlRect& rect, Qt::ArrowT
 COptions_General::COptions_General(AppSettings& settings, StartupEntry entry, QWidget* parent)
     : COptionsPage(parent), settings_(settings), entry_(std::move(entry)) {
   SetPageSize(this);
-  minimized_ = Place<QCheckBox>(this, kMinimizedRect, tr("启动时最小化(&M)"));
-  startup_ = Place<QCheckBox>(this, kStartupRect, tr("随系统启动(&S)"));
-  auto* languageCaption = Place<QLabel>(this, kLanguageCaptionRect, tr("界面语言(&L)"));
+  minimized_ = Place<QCheckBox>(this, kMinimizedRect, tr("启动时最小化"));
+  startup_ = Place<QCheckBox>(this, kStartupRect, tr("随系统启动"));
+  auto* languageCaption = Place<QLabel>(this, kLanguageCaptionRect, tr("界面语言"));
   language_ = Place<QComboBox>(this, kLanguageListRect);
   languageCaption->setBuddy(language_);
   // In the order of the setting's values; a language's own name is never translated.
@@ -139,7 +139,7 @@ COptions_BasicTests::COptions_BasicTests(AppSettings& settings, QWidget* parent)
     : COptionsPage(parent), settings_(settings) {
   SetPageSize(this);
   Place<QGroupBox>(this, kRateGroupRect, tr("传输速率"));
-  auto* speedCaption = Place<QLabel>(this, kSpeedCaptionRect, tr("测试速度/准确性(&T)"));
+  auto* speedCaption = Place<QLabel>(this, kSpeedCaptionRect, tr("测试速度/准确性"));
   speed_ = Place<QSlider>(this, kSpeedSliderRect, Qt::Vertical);
   speed_->setRange(0, static_cast<int>(kTestTimes.size()) - 1);
   speed_->setPageStep(1);
@@ -150,7 +150,7 @@ COptions_BasicTests::COptions_BasicTests(AppSettings& settings, QWidget* parent)
   speedCaption->setBuddy(speed_);
   Place<QLabel>(this, kFastRect, tr("快速"));
   Place<QLabel>(this, kAccurateRect, tr("准确性"));
-  auto* blockCaption = Place<QLabel>(this, kBlockCaptionRect, tr("块大小(&B)"));
+  auto* blockCaption = Place<QLabel>(this, kBlockCaptionRect, tr("块大小"));
   blockSize_ = Place<QComboBox>(this, kBlockListRect);
   blockCaption->setBuddy(blockSize_);
   for (const char* text : kBlockSizes) blockSize_->addItem(UiText(text));
@@ -181,20 +181,20 @@ COptions_Temperature::COptions_Temperature(AppSettings& settings, ColorChooser c
       chooser_(chooser ? std::move(chooser) : ColorChooser(StandardColourDialog)) {
   SetPageSize(this);
   Place<QGroupBox>(this, kUnitGroupRect, tr("单位"));
-  celsius_ = Place<QRadioButton>(this, kCelsiusRect, tr("摄氏(&C)"));
-  fahrenheit_ = Place<QRadioButton>(this, kFahrenheitRect, tr("华氏(&F)"));
+  celsius_ = Place<QRadioButton>(this, kCelsiusRect, tr("摄氏"));
+  fahrenheit_ = Place<QRadioButton>(this, kFahrenheitRect, tr("华氏"));
   units_ = new QButtonGroup(this);
   units_->addButton(celsius_, kCelsius);
   units_->addButton(fahrenheit_, kFahrenheit);
-  showBoth_ = Place<QCheckBox>(this, kShowBothRect, tr("两种单位都显示在主窗口(&B)"));
-  trayIcon_ = Place<QCheckBox>(this, kTrayIconRect, tr("在任务栏显示温度(&T)"));
+  showBoth_ = Place<QCheckBox>(this, kShowBothRect, tr("两种单位都显示在主窗口"));
+  trayIcon_ = Place<QCheckBox>(this, kTrayIconRect, tr("在任务栏显示温度"));
   const QString normalCaption = tr("字体色彩 - 普通温度");
   Place<QLabel>(this, kNormalCaptionRect, normalCaption);
   normalSwatch_ = Place<CColorLabel>(this, kNormalSwatchRect);
   const QString criticalColourCaption = tr("字体色彩 - 临界温度");
   Place<QLabel>(this, kCriticalColourCaptionRect, criticalColourCaption);
   criticalSwatch_ = Place<CColorLabel>(this, kCriticalSwatchRect);
-  auto* criticalCaption = Place<QLabel>(this, kCriticalCaptionRect, tr("临界温度(&R)"));
+  auto* criticalCaption = Place<QLabel>(this, kCriticalCaptionRect, tr("临界温度"));
   criticalEdit_ = Place<QLineEdit>(this, kCriticalEditRect);
   criticalCaption->setBuddy(criticalEdit_);
   up_ = ArrowButton(this, kUpRect, Qt::UpArrow);

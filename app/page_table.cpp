@@ -28,7 +28,7 @@
 #include "pages/folder_usage_page.h"
 #include "pages/health_page.h"
 #include "pages/info_page.h"
-#include "text/wording.h"
+#include "platform/wording.h"
 #include "ui/disk_page.h"
 
 namespace kvx {

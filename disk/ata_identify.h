@@ -5,18 +5,13 @@
 #include <string>
 
 #include "disk/drive_record.h"
-#include "text/wording.h"
+#include "platform/wording.h"
 
 namespace kvx {
 
-// The printf formats of the transfer-mode texts: the mode, and for Ultra
-// DMA its Ultra ATA rate.
-inline constexpr const char* kTransferModeFormats[] = {
-    KVX_TRANSLATE_NOOP("kvx", "UDMA 模式 %d (Ultra ATA/%d)"),
-    KVX_TRANSLATE_NOOP("kvx", "Multiword DMA 模式 %d"),
-    KVX_TRANSLATE_NOOP("kvx", "DMA 模式 %d"),
-    KVX_TRANSLATE_NOOP("kvx", "PIO 模式 %d"),
-};
+// "UDMA 模式 5 (Ultra ATA/100)", "PIO 模式 4" ... in that wording; empty
+// for kNone.
+std::string TransferModeText(TransferMode mode, Wording wording = SourceWording);
 
 // A fixed-width text field: trailing blanks cut, ended at its first NUL,
 // at most limit characters.

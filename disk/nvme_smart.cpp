@@ -1,5 +1,5 @@
 #include "disk/nvme_smart.h"
-#include "text/wording.h"
+#include "platform/wording.h"
 
 #include <endian.h>
 #include <nvme/types.h>

@@ -1,5 +1,5 @@
 #include "disk/smart.h"
-#include "text/wording.h"
+#include "platform/wording.h"
 
 #include <cstdio>
 #include <iterator>

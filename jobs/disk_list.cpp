@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "text/wording.h"
+#include "platform/wording.h"
 
 namespace kvx {
 namespace {

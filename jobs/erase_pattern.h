@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "jobs/lcg_generator.h"
-#include "text/wording.h"
+#include "platform/wording.h"
 
 namespace kvx {
 

@@ -2,7 +2,7 @@
 // text report, built from the same texts the page shows.
 #pragma once
 
-#include "text/wording.h"
+#include "platform/wording.h"
 
 #include <cstdint>
 #include <ctime>

@@ -1,5 +1,5 @@
 #include "jobs/error_scan_report.h"
-#include "text/wording.h"
+#include "platform/wording.h"
 
 #include "jobs/benchmark_report.h"
 #include "text/number_text.h"

@@ -1,5 +1,5 @@
 #include "jobs/folder_report.h"
-#include "text/wording.h"
+#include "platform/wording.h"
 
 #include <utility>
 #include <vector>

@@ -1,5 +1,5 @@
 #include "jobs/health_report.h"
-#include "text/wording.h"
+#include "platform/wording.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The Health tab's rows as texts, and its report, from the health result.
 #pragma once
 
-#include "text/wording.h"
+#include "platform/wording.h"
 
 #include <array>
 #include <string>

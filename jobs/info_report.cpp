@@ -1,8 +1,8 @@
 #include "jobs/info_report.h"
-#include "text/wording.h"
 
 #include <cstdio>
 
+#include "disk/ata_identify.h"
 #include "text/gbk_text.h"
 #include "text/number_text.h"
 #include "text/report_text.h"
@@ -85,9 +85,10 @@ const std::array<VolumeColumn, kVolumeColumnCount> kVolumeColumns = {{
     {KVX_TRANSLATE_NOOP("kvx", "序列号"), ColumnAlign::Centre, 70},
 }};
 
-std::string BufferText(int32_t bufferBytes) {
+std::string BufferText(int32_t bufferBytes, Wording wording) {
   if (bufferBytes == 0) return "n/a";
-  if (bufferBytes % kKiB != 0) return std::to_string(bufferBytes) + " 字节";
+  if (bufferBytes % kKiB != 0)
+    return std::to_string(bufferBytes) + " " + wording(KVX_TRANSLATE_NOOP("kvx", "字节"));
   if (bufferBytes % kMiB != 0) return std::to_string(bufferBytes / kKiB) + " KB";
   return std::to_string(bufferBytes / kMiB) + " MB";
 }
@@ -100,14 +101,18 @@ std::string CapacityText(uint64_t sectorCount, uint32_t bytesPerSector) {
   return FixedText(size / kGibibyte, 1) + " GB (~" + FixedText(size / 1e9, 1) + " GB)";
 }
 
-InfoTexts InfoTextsOf(const InfoResult& result) {
+InfoTexts InfoTextsOf(const InfoResult& result, Wording wording) {
+  // An NVMe drive's link text has no mode numbers and needs no translation.
+  const auto mode = [wording](TransferMode numbers, const std::string& text) {
+    return numbers.kind == TransferModeKind::kNone ? text : TransferModeText(numbers, wording);
+  };
   return {result.firmware,
           result.serial,
           CapacityText(result.sectorCount, result.logicalSectorBytes),
-          BufferText(result.bufferBytes),
+          BufferText(result.bufferBytes, wording),
           result.standard,
-          result.supportedMode,
-          result.currentMode};
+          mode(result.supportedTransfer, result.supportedMode),
+          mode(result.currentTransfer, result.currentMode)};
 }
 
 InfoTexts BuildInfoTexts(const DriveRecord& record) {

@@ -1,7 +1,7 @@
 // The texts of the write-warning dialog shown before any write to a disk.
 #pragma once
 
-#include "text/wording.h"
+#include "platform/wording.h"
 
 #include <string>
 

@@ -1,8 +1,5 @@
 #include "pages/info_page.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include <QCheckBox>
 #include <QFileIconProvider>
 #include <QGroupBox>
@@ -14,7 +11,6 @@
 
 #include "ui/dialog_layout.h"
 #include "ui/translation.h"
-#include "disk/ata_identify.h"
 
 namespace kvx {
 namespace {
@@ -81,20 +77,6 @@ class FeatureBox : public QCheckBox {
   void nextCheckState() override {}
 };
 
-// A transfer-mode text of the record in the interface's language: read
-// back with the format that wrote it, written again with its translation.
-QString ModeDisplayText(const std::string& text) {
-  for (const char* format : kTransferModeFormats) {
-    int mode = 0, rate = 0;
-    const int fields = std::strstr(format, "%d)") ? 2 : 1;
-    if (std::sscanf(text.c_str(), format, &mode, &rate) != fields) continue;
-    char translated[96];
-    std::snprintf(translated, sizeof translated, UiText(format).toUtf8().constData(), mode, rate);
-    return QString::fromUtf8(translated);
-  }
-  return UiText(text);
-}
-
 }  // namespace
 
 CInfo::CInfo(ShellState& shell, uint32_t resizeBit, QWidget* parent) : CDiskPage(shell, resizeBit, parent) {
@@ -160,9 +142,9 @@ void CInfo::Refresh() {
   result_ = InfoResultOf(*drive_, shell_.system);
   for (int i = 0; i < kInfoFeatureCount; ++i) boxes_[i]->setCheckState(BoxState(result_.features[i]));
   ShowVolumes();
-  const InfoTexts texts = InfoTextsOf(result_);
+  const InfoTexts texts = InfoTextsOf(result_, UiWording);
   for (size_t i = 0; i < std::size(kValueFields); ++i)
-    values_[i]->setText(ModeDisplayText(texts.*kValueFields[i].text));
+    values_[i]->setText(QString::fromStdString(texts.*kValueFields[i].text));
 }
 
 void CInfo::ShowVolumes() {

@@ -448,20 +448,24 @@ Do you want to continue?</translation>
         <translation>Disk Monitor</translation>
     </message>
     <message>
-        <source>UDMA 模式 %d (Ultra ATA/%d)</source>
-        <translation>UDMA mode %d (Ultra ATA/%d)</translation>
+        <source>UDMA 模式</source>
+        <translation>UDMA mode</translation>
     </message>
     <message>
-        <source>Multiword DMA 模式 %d</source>
-        <translation>Multiword DMA mode %d</translation>
+        <source>Multiword DMA 模式</source>
+        <translation>Multiword DMA mode</translation>
     </message>
     <message>
-        <source>DMA 模式 %d</source>
-        <translation>DMA mode %d</translation>
+        <source>DMA 模式</source>
+        <translation>DMA mode</translation>
     </message>
     <message>
-        <source>PIO 模式 %d</source>
-        <translation>PIO mode %d</translation>
+        <source>PIO 模式</source>
+        <translation>PIO mode</translation>
+    </message>
+    <message>
+        <source>字节</source>
+        <translation>bytes</translation>
     </message>
 </context>
 <context>
@@ -767,7 +771,7 @@ The test was stopped!</translation>
         <translation>Minimize to the notification area</translation>
     </message>
     <message>
-        <source>退出(&amp;X)</source>
+        <source>退出</source>
         <translation>E&amp;xit</translation>
     </message>
     <message>
@@ -860,7 +864,7 @@ The test was stopped!</translation>
         <translation>Transfer rate</translation>
     </message>
     <message>
-        <source>测试速度/准确性(&amp;T)</source>
+        <source>测试速度/准确性</source>
         <translation>&amp;Test speed/accuracy</translation>
     </message>
     <message>
@@ -872,22 +876,22 @@ The test was stopped!</translation>
         <translation>Accurate</translation>
     </message>
     <message>
-        <source>块大小(&amp;B)</source>
+        <source>块大小</source>
         <translation>&amp;Block size</translation>
     </message>
 </context>
 <context>
     <name>kvx::COptions_General</name>
     <message>
-        <source>启动时最小化(&amp;M)</source>
+        <source>启动时最小化</source>
         <translation>Start &amp;minimized</translation>
     </message>
     <message>
-        <source>随系统启动(&amp;S)</source>
+        <source>随系统启动</source>
         <translation>&amp;Start with the system</translation>
     </message>
     <message>
-        <source>界面语言(&amp;L)</source>
+        <source>界面语言</source>
         <translation>Interface &amp;language</translation>
     </message>
     <message>
@@ -914,19 +918,19 @@ The test was stopped!</translation>
         <translation>Unit</translation>
     </message>
     <message>
-        <source>摄氏(&amp;C)</source>
+        <source>摄氏</source>
         <translation>&amp;Celsius</translation>
     </message>
     <message>
-        <source>华氏(&amp;F)</source>
+        <source>华氏</source>
         <translation>&amp;Fahrenheit</translation>
     </message>
     <message>
-        <source>两种单位都显示在主窗口(&amp;B)</source>
+        <source>两种单位都显示在主窗口</source>
         <translation>Show &amp;both units in the main window</translation>
     </message>
     <message>
-        <source>在任务栏显示温度(&amp;T)</source>
+        <source>在任务栏显示温度</source>
         <translation>Show the &amp;temperature in the taskbar</translation>
     </message>
     <message>
@@ -938,7 +942,7 @@ The test was stopped!</translation>
         <translation>Text colour - critical temperature</translation>
     </message>
     <message>
-        <source>临界温度(&amp;R)</source>
+        <source>临界温度</source>
         <translation>C&amp;ritical temperature</translation>
     </message>
     <message>

@@ -1,9 +1,9 @@
 // The window's texts in the reader's language. The Chinese wording is the
 // source text: reports and the command line keep it byte for byte, and the
-// window looks each marked source up in its translation.
+// window looks each marked source up in its translation. It sits at the
+// bottom of the layers so that every table of texts can be marked.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 
 // Marks a source text for Qt's lupdate (read there as QT_TRANSLATE_NOOP);
@@ -16,9 +16,6 @@ namespace kvx {
 using Wording = std::string (*)(const char* source);
 
 // The source text itself: the wording of reports and the command line.
-std::string SourceWording(const char* source);
-
-// text with %1, %2 ... replaced by the arguments in order.
-std::string Fill(std::string text, std::initializer_list<std::string> arguments);
+inline std::string SourceWording(const char* source) { return source; }
 
 }  // namespace kvx
