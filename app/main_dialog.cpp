@@ -159,6 +159,7 @@ void CMainDialog::BuildPages() {
   for (const PageRow& row : PageTable()) {
     pages_[row.index] = row.make(shell_, row.resizeBit);
     sheet_->addTab(pages_[row.index], QIcon(QString::fromLatin1(row.icon)), UiText(row.caption));
+    WidenToTexts(pages_[row.index]);
   }
 }
 

@@ -65,6 +65,7 @@ CWriteWarningDialog::CWriteWarningDialog(const DriveRecord* disk, DiskSystem* sy
   PlaceControl(message_, kMessageRect, font);
   confirm_ = new QCheckBox(tr("运行写入测试"), this);
   PlaceControl(confirm_, kConfirmRect, font);
+  WidenToText(confirm_);
   auto* leftIcon = new QLabel(this);
   PlaceControl(leftIcon, kLeftIconRect, font);
   auto* rightIcon = new QLabel(this);

@@ -325,7 +325,7 @@
     </message>
     <message>
         <source>设备配置覆盖</source>
-        <translation>Device configuration overlay</translation>
+        <translation>Config overlay (DCO)</translation>
     </message>
     <message>
         <source>固件升级</source>
@@ -333,7 +333,7 @@
     </message>
     <message>
         <source>自动噪音管理</source>
-        <translation>Automatic acoustic management</translation>
+        <translation>Acoustic mgmt (AAM)</translation>
     </message>
     <message>
         <source>电源管理</source>
@@ -341,11 +341,11 @@
     </message>
     <message>
         <source>高级电源管理</source>
-        <translation>Advanced power management</translation>
+        <translation>Advanced PM (APM)</translation>
     </message>
     <message>
         <source>接口电源管理</source>
-        <translation>Interface power management</translation>
+        <translation>Link power mgmt</translation>
     </message>
     <message>
         <source>待机时通电</source>
@@ -357,7 +357,7 @@
     </message>
     <message>
         <source>原生指令序列 (NCQ)</source>
-        <translation>Native command queuing (NCQ)</translation>
+        <translation>Native queuing (NCQ)</translation>
     </message>
     <message>
         <source>卷标</source>

@@ -1,7 +1,9 @@
 #include "ui/dialog_layout.h"
 
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QRadioButton>
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
@@ -41,6 +43,18 @@ DialogFontMetrics MeasureDialogFont(const QFont& font) {
 
 void PlaceControl(QWidget* control, const ControlRect& dialogUnits, const DialogFontMetrics& font) {
   control->setGeometry(ToQRect(DialogRectToPixels(dialogUnits, font)));
+}
+
+void WidenToText(QWidget* control) {
+  auto* label = qobject_cast<QLabel*>(control);
+  const bool widens = (label && !label->wordWrap() && !label->text().isEmpty()) ||
+                      qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control);
+  if (widens && control->sizeHint().width() > control->width())
+    control->resize(control->sizeHint().width(), control->height());
+}
+
+void WidenToTexts(QWidget* parent) {
+  for (QWidget* control : parent->findChildren<QWidget*>()) WidenToText(control);
 }
 
 void MoveByGrowth(QWidget* control, int dx, int dy, GrowthMode mode, int flags) {

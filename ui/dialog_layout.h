@@ -22,6 +22,13 @@ DialogFontMetrics MeasureDialogFont(const QFont& font);
 // Places a control at its template rectangle (dialog units).
 void PlaceControl(QWidget* control, const ControlRect& dialogUnits, const DialogFontMetrics& font);
 
+// Widens, to the right, a label, check box or radio button whose text
+// needs more room than its template gives (a longer translation); never
+// narrows one, leaves other controls alone.
+void WidenToText(QWidget* control);
+// The same for every control of parent.
+void WidenToTexts(QWidget* parent);
+
 // Moves and grows a control within its parent as the pure MoveByGrowth
 // says; any other mode leaves it untouched.
 void MoveByGrowth(QWidget* control, int dx, int dy, GrowthMode mode, int flags);

@@ -91,6 +91,7 @@ CTreePropSheet::CTreePropSheet(const QString& title, QWidget* parent) : QDialog(
 void CTreePropSheet::AddPage(COptionsPage* page, const QString& caption, const QIcon& icon) {
   pages_.push_back({page, caption});
   stack_->addWidget(page);
+  WidenToTexts(page);
   auto* item = new QTreeWidgetItem(tree_, QStringList{caption});
   item->setIcon(0, icon);
   if (pages_.size() == 1) ShowPage(0);

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
@@ -89,6 +91,30 @@ class InterfaceLanguageTest : public testing::Test {
     return texts;
   }
 
+  // The texts of shown labels and buttons wider than the room they have.
+  static QStringList ClippedTexts(QWidget* widget) {
+    QStringList clipped;
+    for (QWidget* w : widget->findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(widget)) continue;
+      QString text;
+      int room = w->width();
+      if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && l->pixmap().isNull()) {
+        text = l->text();
+        room -= 2 * l->frameWidth() + 2 * l->margin();
+      } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+        text = static_cast<QAbstractButton*>(w)->text();
+        room -= w->sizeHint().width() - w->fontMetrics().horizontalAdvance(QString(text).remove(u'&'));
+      } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+        text = b->text();
+        room -= 4;
+      }
+      text.remove(u'&');
+      if (!text.isEmpty() && !text.contains(u'\n') && w->fontMetrics().horizontalAdvance(text) > room)
+        clipped << text;
+    }
+    return clipped;
+  }
+
   // The language list names Chinese in Chinese, as language lists do.
   static QStringList HanTexts(QWidget* widget) {
     QStringList found;
@@ -97,6 +123,9 @@ class InterfaceLanguageTest : public testing::Test {
     found.removeDuplicates();
     return found;
   }
+
+  // Pictures taken at QT_SCALE_FACTOR=2 carry "-x2" in their names.
+  static QString ScaleSuffix() { return QString::fromLatin1(std::getenv("QT_SCALE_FACTOR") ? "-x2" : ""); }
 
   // Each page's text report, in tab order.
   std::vector<std::string> Reports(InterfaceLanguage language) {
@@ -147,9 +176,12 @@ TEST_F(InterfaceLanguageTest, EveryVisibleTextOfThePagesAndDialogsIsTranslated) 
     QApplication::processEvents();
     SCOPED_TRACE(window.sheet()->tabText(i).toStdString());
     EXPECT_EQ(QStringList(), HanTexts(window.page(i))) << HanTexts(window.page(i)).join(u'|').toStdString();
-    test::SaveScreenshot(window.grab().toImage(), QStringLiteral("language/en-page-%1").arg(i));
+    EXPECT_EQ("", ClippedTexts(window.page(i)).join(u'|').toStdString());
+    EXPECT_TRUE(test::SaveScreenshot(window.grab().toImage(),
+                                     QStringLiteral("language/en-page-%1%2").arg(i).arg(ScaleSuffix())));
   }
   EXPECT_EQ(QStringList(), HanTexts(&window));
+  EXPECT_EQ("", ClippedTexts(&window).join(u'|').toStdString());
 
   AppSettings working;
   COptionsSheet sheet(&window, working, {});
@@ -157,9 +189,15 @@ TEST_F(InterfaceLanguageTest, EveryVisibleTextOfThePagesAndDialogsIsTranslated) 
     sheet.SetCurrentPage(i);
     SCOPED_TRACE(i);
     EXPECT_EQ(QStringList(), HanTexts(&sheet));
+    EXPECT_EQ("", ClippedTexts(&sheet).join(u'|').toStdString());
+    EXPECT_TRUE(test::SaveScreenshot(sheet.grab().toImage(),
+                                     QStringLiteral("language/en-options-%1%2").arg(i).arg(ScaleSuffix())));
   }
   CWriteWarningDialog warning(&window.diskTable().records[0], nullptr, &window);
   EXPECT_EQ(QStringList(), HanTexts(&warning));
+  EXPECT_EQ("", ClippedTexts(&warning).join(u'|').toStdString());
+  EXPECT_TRUE(test::SaveScreenshot(warning.grab().toImage(),
+                                   QStringLiteral("language/en-write-warning%1").arg(ScaleSuffix())));
 }
 
 TEST_F(InterfaceLanguageTest, TheReportsAreTheSameBytesInBothLanguages) {
@@ -212,19 +250,20 @@ TEST_F(InterfaceLanguageTest, F1ShowsTheHelpInAViewerOfTheProgramsOwn) {
   EXPECT_EQ(QStringLiteral("korvexpro.html"), browser->source().fileName());
 }
 
-// Pictures of every page in Chinese; the English ones come from the test above.
+// Pictures of every page in Chinese, none of its texts clipped; the English
+// ones come from the walk above.
 TEST_F(InterfaceLanguageTest, ChinesePagesPictured) {
   CInterfaceTranslation translation;
   ASSERT_TRUE(translation.Install(InterfaceLanguage::kChinese, QStringLiteral("zh_CN")));
   CMainDialog window(system_, "");
   ASSERT_TRUE(window.Initialize());
   window.show();
-  const QString scale = QString::fromLatin1(std::getenv("QT_SCALE_FACTOR") ? "-x2" : "");
   for (int i = 0; i < kPageCount; ++i) {
     window.sheet()->setCurrentIndex(i);
     QApplication::processEvents();
+    EXPECT_EQ("", ClippedTexts(window.page(i)).join(u'|').toStdString()) << i;
     EXPECT_TRUE(test::SaveScreenshot(window.grab().toImage(),
-                                     QStringLiteral("language/zh-page-%1%2").arg(i).arg(scale)));
+                                     QStringLiteral("language/zh-page-%1%2").arg(i).arg(ScaleSuffix())));
   }
 }
 
