@@ -213,10 +213,10 @@ void CTools::BeginAamRun(
 }
 
 bool CTools::TakeReadLock() {
-  const std::string refusal = LockForReadingRun(shell_.system, disk_->devicePath, readLock_);
+  const std::string refusal = LockForReadingRun(shell_.system, disk_->devicePath, readLock_, UiWording);
   if (refusal.empty()) return true;
   runFailed_ = true;
-  ShowError(this, UiText(refusal));
+  ShowError(this, QString::fromStdString(refusal));
   return false;
 }
 

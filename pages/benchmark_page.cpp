@@ -125,13 +125,13 @@ void CBenchmark::StartRun() {
   host_.WaitForStoppedWorkers();
 
   // A disk too small to measure fails before anything runs (or is written).
-  std::string refusal = BenchmarkRefusal(*disk_, settings_->blockSize);
+  std::string refusal = BenchmarkRefusal(*disk_, settings_->blockSize, UiWording);
   if (refusal.empty() && mode_ == kModeRead)
-    refusal = LockForReadingRun(shell_.system, disk_->devicePath, readLock_);
+    refusal = LockForReadingRun(shell_.system, disk_->devicePath, readLock_, UiWording);
   if (!refusal.empty()) {
     ResetResults();
     runFailed_ = true;
-    ShowError(this, UiText(refusal));
+    ShowError(this, QString::fromStdString(refusal));
     if (shell_.testDone) shell_.testDone();
     return;
   }
@@ -216,7 +216,7 @@ void CBenchmark::Show(BenchmarkResult result) {
                            accesses[k].microseconds / 1000.0);
   }
   result_ = std::move(result);
-  texts_ = BenchmarkTextsOf(result_);
+  texts_ = BenchmarkTextsOf(result_, UiWording);
   PushTexts();
 }
 

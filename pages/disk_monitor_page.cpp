@@ -54,7 +54,7 @@ CMonitor::CMonitor(ShellState& shell, uint32_t resizeBit, QWidget* parent, std::
     : CDiskPage(shell, resizeBit, parent),
       clock(MonotonicNs),
       sysRoot_(sysRoot),
-      monitor_(std::move(procRoot), std::move(sysRoot)) {
+      monitor_(std::move(procRoot), std::move(sysRoot), UiWording) {
   Place(this, kPageRect);
 
   // Created in the template's order, so later controls lie above the frame.
@@ -147,7 +147,7 @@ void CMonitor::PushTexts() {
   const std::string* texts[] = {&t.readSpeed, &t.readPeak, &t.readIo,
                                 &t.writeSpeed, &t.writePeak, &t.writeIo};
   for (size_t i = 0; i < values_.size(); ++i)
-    values_[i]->SetText(UiText(*texts[i]));
+    values_[i]->SetText(QString::fromStdString(*texts[i]));
 }
 
 void CMonitor::RelayoutControls() {

@@ -291,7 +291,7 @@ void CDestroyer::Draw(const EraseResult& result) {
     trackbar_->setValue(pass);
     passValue_->setText(UiText(PassText(pass, result.lastPass)));
   }
-  const std::vector<EraseLogRow> rows = EraseLogRows(result);
+  const std::vector<EraseLogRow> rows = EraseLogRows(result, UiWording);
   for (size_t k = runRows_; k < rows.size(); ++k) AddLogRow(rows[k]);
   runRows_ = rows.size();
   texts_ = EraseTextsOf(result);
@@ -327,7 +327,7 @@ void CDestroyer::ResetCells(int32_t blockCount) {
 void CDestroyer::AddLogRow(const EraseLogRow& row) {
   rows_.push_back(row);
   auto* item = new QTreeWidgetItem(
-      log_, {UiText(row.time), UiText(row.message)});
+      log_, {QString::fromStdString(row.time), QString::fromStdString(row.message)});
   if (row.icon >= 0 && row.icon < static_cast<int>(logIcons_.size()))
     item->setIcon(0, logIcons_[row.icon]);
   log_->scrollToItem(item);

@@ -147,12 +147,12 @@ void CErrorScan::StartRun() {
 
   // No disk, an empty one or one that is not open is refused before
   // anything runs, so that no map of failed reads is ever made up.
-  std::string refusal = ErrorScanRefusal(disk_);
-  if (refusal.empty()) refusal = LockForReadingRun(shell_.system, disk_->devicePath, readLock_);
+  std::string refusal = ErrorScanRefusal(disk_, UiWording);
+  if (refusal.empty()) refusal = LockForReadingRun(shell_.system, disk_->devicePath, readLock_, UiWording);
   if (!refusal.empty()) {
     Reset();
     runFailed_ = true;
-    ShowError(this, UiText(refusal));
+    ShowError(this, QString::fromStdString(refusal));
     if (shell_.testDone) shell_.testDone();
     return;
   }
@@ -183,7 +183,7 @@ void CErrorScan::Reset() {
   update();
   list_->clear();
   result_ = PlannedScan(disk_, quick_->isChecked());
-  texts_ = ScanTexts(result_);
+  texts_ = ScanTexts(result_, UiWording);
   PushTexts();
 
   const BlockLayout layout = BlockPartition(disk_ ? disk_->sectorCount : 0);
@@ -214,12 +214,12 @@ void CErrorScan::Show(ScanResult result) {
   QTreeWidgetItem* added = nullptr;
   for (size_t r = static_cast<size_t>(list_->topLevelItemCount()); r < result_.failedReads.size();
        ++r) {
-    const FailedReadRow row = FailedReadRowAt(result_, r);
+    const FailedReadRow row = FailedReadRowAt(result_, r, UiWording);
     added = new QTreeWidgetItem(
-        list_, {UiText(row.number), UiText(row.position)});
+        list_, {QString::fromStdString(row.number), QString::fromStdString(row.position)});
   }
   if (added) list_->scrollToItem(added);
-  texts_ = ScanTexts(result_);
+  texts_ = ScanTexts(result_, UiWording);
   PushTexts();
 }
 

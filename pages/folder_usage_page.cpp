@@ -88,7 +88,7 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       if (index.column() == 0) return UiText(VisibleName(node->name));
-      return UiText(FolderSizeCell(*node));
+      return QString::fromStdString(FolderSizeCell(*node, UiWording));
     case Qt::DecorationRole:
       return index.column() == 0 ? QVariant(folderIcon_) : QVariant();
     case Qt::TextAlignmentRole:
@@ -210,7 +210,7 @@ void CFolderView::ToggleScan() {
 
 void CFolderView::ShowCounts(const UsageCounts& counts) {
   const int32_t share = FolderShare(counts.bytes, result_.usedBytes);
-  status_->setText(UiText(FolderScanStatus(result_)));
+  status_->setText(QString::fromStdString(FolderScanStatus(result_, UiWording)));
   progress_->setValue(share);
   share_->setText(UiText(FixedText(share / 10.0, 1) + "%"));
 }
@@ -221,15 +221,15 @@ void CFolderView::OnEnd(RunOutcome<UsageTree> outcome) {
   ShowTree();
   switch (outcome.end) {
     case RunEnd::kCompleted:
-      status_->setText(UiText(FolderScanStatus(result_)));
+      status_->setText(QString::fromStdString(FolderScanStatus(result_, UiWording)));
       progress_->setValue(kShareRange);
       share_->setText(QStringLiteral("100%"));
       if (result_.totals.bytes == 0) ShowError(this, tr("没有找到文件"));
       break;
     case RunEnd::kFailed:
       // What was counted stays, with why the walk ended early.
-      status_->setText(UiText(FolderScanStatus(result_)));
-      ShowError(this, UiText(FolderFailureText(result_.failure)));
+      status_->setText(QString::fromStdString(FolderScanStatus(result_, UiWording)));
+      ShowError(this, QString::fromStdString(FolderFailureText(result_.failure, UiWording)));
       break;
     default:
       break;

@@ -87,7 +87,7 @@ CWriteWarningDialog::CWriteWarningDialog(const DriveRecord* disk, DiskSystem* sy
   // A disk that another Korvex process tests is refused with its name.
   if (busy) {
     message_->setWordWrap(true);
-    message_->setText(UiText(DiskBusyText(*busy)));
+    message_->setText(QString::fromStdString(DiskBusyText(*busy, UiWording)));
   }
   confirm_->setEnabled(writable);
   const QPixmap icon = Icon(writable ? QStringLiteral(":/icons/warning.svg")

@@ -467,6 +467,112 @@ Do you want to continue?</translation>
         <source>字节</source>
         <translation>bytes</translation>
     </message>
+    <message>
+        <source>磁盘太小，无法测试！
+至少需要 %1 MB。</source>
+        <translation>The disk is too small to test!
+It needs at least %1 MB.</translation>
+    </message>
+    <message>
+        <source>MB/秒</source>
+        <translation>MB/s</translation>
+    </message>
+    <message>
+        <source>KB/秒</source>
+        <translation>KB/s</translation>
+    </message>
+    <message>
+        <source>%1/秒</source>
+        <translation>%1/s</translation>
+    </message>
+    <message>
+        <source>开始 %1 删除</source>
+        <translation>%1 erase started</translation>
+    </message>
+    <message>
+        <source>通过 %1</source>
+        <translation>Pass %1</translation>
+    </message>
+    <message>
+        <source>错误：%1</source>
+        <translation>Errors: %1</translation>
+    </message>
+    <message>
+        <source>时间：%1</source>
+        <translation>Time: %1</translation>
+    </message>
+    <message>
+        <source>全部时间：%1</source>
+        <translation>Total time: %1</translation>
+    </message>
+    <message>
+        <source>开始校验</source>
+        <translation>Verification started</translation>
+    </message>
+    <message>
+        <source>校验通过</source>
+        <translation>Verification passed</translation>
+    </message>
+    <message>
+        <source>校验错误：%1</source>
+        <translation>Verification errors: %1</translation>
+    </message>
+    <message>
+        <source>错误在： %1 MB (LBA %2)</source>
+        <translation>Error at: %1 MB (LBA %2)</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>%1，%2 个文件，%3 个文件夹</source>
+        <translation>%1, %2 files, %3 folders</translation>
+    </message>
+    <message>
+        <source>，%1 个文件夹无法读取</source>
+        <translation>, %1 folders could not be read</translation>
+    </message>
+    <message>
+        <source>打开的文件过多</source>
+        <translation>too many open files</translation>
+    </message>
+    <message>
+        <source>内存不足</source>
+        <translation>out of memory</translation>
+    </message>
+    <message>
+        <source>错误 %1</source>
+        <translation>error %1</translation>
+    </message>
+    <message>
+        <source>扫描未完成：%1</source>
+        <translation>Scan not finished: %1</translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <translation>reading</translation>
+    </message>
+    <message>
+        <source>写入</source>
+        <translation>writing</translation>
+    </message>
+    <message>
+        <source>使用</source>
+        <translation>using</translation>
+    </message>
+    <message>
+        <source>（PID %1）</source>
+        <translation> (PID %1)</translation>
+    </message>
+    <message>
+        <source>（PID %1，%2）</source>
+        <translation> (PID %1, %2)</translation>
+    </message>
+    <message>
+        <source>另一个 Korvex 进程%1正在%2此磁盘，测试无法开始。</source>
+        <translation>Another Korvex process%1 is %2 this disk; the test cannot start.</translation>
+    </message>
 </context>
 <context>
     <name>kvx::CBenchmark</name>

@@ -22,6 +22,8 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -29,7 +31,16 @@
 #include "app/main_dialog.h"
 #include "app/options_dialog.h"
 #include "app/page_table.h"
+#include "jobs/benchmark_refusal.h"
+#include "jobs/benchmark_report.h"
+#include "jobs/disk_monitor.h"
+#include "jobs/erase_report.h"
+#include "jobs/error_scan_report.h"
+#include "jobs/folder_report.h"
+#include "jobs/folder_text.h"
+#include "jobs/info_report.h"
 #include "jobs/power_scheme.h"
+#include "jobs/run_lock_refusal.h"
 #include "pages/write_warning_dialog.h"
 #include "tests/fakes/fake_ata_device.h"
 #include "tests/fakes/fake_disk.h"
@@ -48,6 +59,73 @@ using test::FakeDiskSystem;
 using test::LoadHexDump;
 
 const QRegularExpression kHan(QStringLiteral("[\\x{3000}-\\x{303F}\\x{4E00}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
+
+
+// The texts the pages compose from their runs' results, in that wording:
+// rates and units, the erase log, the folder status line, the refusals.
+std::vector<std::string> ComposedTexts(Wording wording) {
+  std::vector<std::string> texts;
+  BenchmarkResult benchmark;
+  benchmark.transfer.samples.assign(kRateSamples, RateSample{0, 0, 41.3e6});
+  benchmark.transfer.completed = benchmark.burstCompleted = true;
+  benchmark.burstBytesPerSecond = 90e6;
+  const BenchmarkTexts rates = BenchmarkTextsOf(benchmark, wording);
+  texts.insert(texts.end(), {rates.minimum, rates.maximum, rates.average, rates.burstRate});
+  DriveRecord tiny;
+  tiny.sectorCount = 8;
+  tiny.bytesPerSector = 512;
+  texts.push_back(BenchmarkRefusal(tiny, kDefaultBlockSectors, wording));
+  texts.push_back(ErrorScanRefusal(nullptr, wording));
+  for (const int64_t rate : {int64_t{500}, int64_t{300000}, int64_t{5000000}, int64_t{500000000}})
+    texts.push_back(FormatRate(rate, wording));
+  texts.push_back(IoText(12, wording));
+
+  ScanResult scan;
+  scan.sectorBytes = 512;
+  scan.blocks = {ScanBlock{}};
+  scan.blocks[0].sectorsRead = 2048;
+  scan.blocks[0].readUs = 10000;
+  scan.blocksDone = 1;
+  scan.failedReads = {4096};
+  texts.push_back(ScanTexts(scan, wording).speed);
+  texts.push_back(FailedReadRowAt(scan, 0, wording).position);
+
+  EraseResult erase;
+  erase.passes = {ErasePassResult{}};
+  erase.passes[0].number = 1;
+  erase.passes[0].done = true;
+  erase.passes[0].errors = 2;
+  erase.verify.asked = erase.verify.started = true;
+  erase.verify.errors = 3;
+  erase.finished = true;
+  for (const EraseLogRow& row : EraseLogRows(erase, wording)) texts.push_back(row.message);
+  erase.verify.errors = 0;
+  texts.push_back(VerifyTextOf(erase, wording));
+  erase.finished = false;
+  erase.end = RunEnd::kDiskGone;
+  texts.push_back(EraseLogRows(erase, wording).back().message);
+
+  UsageTree tree;
+  tree.totals = {1000, 3, 2, 1};
+  tree.failure = EMFILE;
+  texts.push_back(FolderScanStatus(tree, wording));
+  texts.push_back(FolderFailureText(ENOMEM, wording));
+  texts.push_back(FolderFailureText(EIO, wording));
+  UsageNode unreadable;
+  unreadable.sizeKnown = unreadable.unreadable = true;
+  texts.push_back(FolderSizeCell(unreadable, wording));
+
+  for (const DiskUse use : {DiskUse::kReading, DiskUse::kWriting, DiskUse::kUnknown})
+    texts.push_back(DiskBusyText({use, 1234, "korvexpro"}, wording));
+  texts.push_back(DiskBusyText({DiskUse::kWriting, 1234, ""}, wording));
+
+  InfoResult info;
+  info.bufferBytes = 1536;
+  info.supportedTransfer = {TransferModeKind::kMultiwordDma, 2};
+  texts.push_back(InfoTextsOf(info, wording).buffer);
+  texts.push_back(InfoTextsOf(info, wording).supported);
+  return texts;
+}
 
 class InterfaceLanguageTest : public testing::Test {
  protected:
@@ -211,6 +289,30 @@ TEST_F(InterfaceLanguageTest, TheReportsAreTheSameBytesInBothLanguages) {
   // The Info and Health reports hold their Chinese and English texts as specified.
   EXPECT_NE(std::string::npos, chinese[kPageInfo].find("Firmware version : "));
   EXPECT_NE(std::string::npos, chinese[kPageHealth].find("健康状态"));
+}
+
+TEST_F(InterfaceLanguageTest, TextsComposedFromRunsAreInTheInterfacesLanguage) {
+  const std::vector<std::string> source = ComposedTexts(SourceWording);
+  {
+    CInterfaceTranslation translation;
+    ASSERT_TRUE(translation.Install(InterfaceLanguage::kChinese, QStringLiteral("zh_CN")));
+    EXPECT_EQ(source, ComposedTexts(UiWording));
+  }
+  CInterfaceTranslation translation;
+  ASSERT_TRUE(translation.Install(InterfaceLanguage::kEnglish, QStringLiteral("en_US")));
+  const std::vector<std::string> english = ComposedTexts(UiWording);
+  ASSERT_EQ(source.size(), english.size());
+  for (size_t i = 0; i < english.size(); ++i) {
+    SCOPED_TRACE(source[i]);
+    EXPECT_TRUE(QString::fromStdString(source[i]).contains(kHan));
+    EXPECT_FALSE(QString::fromStdString(english[i]).contains(kHan)) << english[i];
+  }
+  // The pieces land where the English wording puts them.
+  EXPECT_EQ("Another Korvex process (PID 1234, korvexpro) is writing this disk; the test cannot start.",
+            DiskBusyText({DiskUse::kWriting, 1234, "korvexpro"}, UiWording));
+  EXPECT_NE(english.end(),
+            std::find(english.begin(), english.end(),
+                      "1000 bytes, 3 files, 2 folders, 1 folders could not be read, Scan not finished: too many open files"));
 }
 
 TEST_F(InterfaceLanguageTest, QtsOwnDialogsSpeakTheInterfacesLanguage) {
