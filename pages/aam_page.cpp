@@ -253,6 +253,7 @@ void CTools::OnSnapshot(const AamSnapshot& snapshot) {
 
 void CTools::OnTestEnd(const RunOutcome<AamResult>& outcome) {
   if (outcome.end == RunEnd::kCompleted) {
+    progress_->setValue(progress_->maximum());
     result_.test = outcome.result.test;
     averageText_ = AccessTimeText(AverageAccessUs(result_.test) / kUsPerMs);
     PushTexts();
@@ -269,6 +270,7 @@ void CTools::OnSweepEnd(const RunOutcome<AamResult>& outcome) {
   if (!result_.test.empty() && outcome.end == RunEnd::kCompleted)
     averageText_ = AccessTimeText(AverageAccessUs(result_.test) / kUsPerMs);
   runFailed_ = Failed(outcome.end);
+  if (outcome.end == RunEnd::kCompleted) progress_->setValue(progress_->maximum());
   ShowState();
   if (!result_.restoreTaken) ShowError(this, tr(kSetErrorText));
   if (result_.refusedLevel)
@@ -279,7 +281,6 @@ void CTools::OnSweepEnd(const RunOutcome<AamResult>& outcome) {
 
 void CTools::OnSliderMoved(int level) {
   view_.sliderLevel = level;
-  if (view_.usable) view_.newLevel = std::to_string(level);
   PushTexts();
 }
 
@@ -305,7 +306,8 @@ QStringList CTools::ValueTexts() const {
 void CTools::PushTexts() {
   currentLabel_->setText(UiText(view_.current));
   defaultLabel_->setText(UiText(view_.recommended));
-  newLabel_->setText(UiText(view_.newLevel));
+  // The new value is where the slider stands, whether or not it can move.
+  newLabel_->setText(QString::number(slider_->value()));
   averageLabel_->setText(UiText(averageText_));
 }
 

@@ -1,12 +1,9 @@
 #include "pages/file_bench_page.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-
-#include <algorithm>
 
 #include "ui/app_settings.h"
 #include "ui/translation.h"
@@ -53,7 +50,7 @@ CFileTest::CFileTest(ShellState& shell, uint32_t resizeBit, QWidget* parent)
     return label;
   };
   addLabel(QT_TR_NOOP("驱动器"), {300, 30, 50, 10});
-  drives_ = new QComboBox(this);
+  drives_ = new CElidingComboBox(this);
   drives_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   Place(drives_, {300, 41, 50, 14});
   addLabel(QT_TR_NOOP("文件长度"), {300, 73, 50, 10});
@@ -162,14 +159,11 @@ void CFileTest::FillDriveList() {
       if (volume.mountPoint.empty()) continue;
       // The item keeps the kernel's bytes to open; only its text is
       // converted, so a mount point that is not UTF-8 still opens.
-      drives_->addItem(UiText(volume.mountPoint),
+      drives_->addItem(QString::fromStdString(volume.mountPoint),
                        QByteArray::fromStdString(volume.mountPoint));
     }
   }
-  int widest = 0;
-  for (int i = 0; i < drives_->count(); ++i)
-    widest = std::max(widest, drives_->fontMetrics().horizontalAdvance(drives_->itemText(i)));
-  drives_->view()->setMinimumWidth(widest + drives_->fontMetrics().averageCharWidth() * 4);
+  drives_->FitListToItems();
   const bool empty = drives_->count() == 0;
   if (!empty) drives_->setCurrentIndex(0);
   start_->setEnabled(disk_ && !empty);
