@@ -160,6 +160,7 @@ void CMainDialog::BuildPages() {
     pages_[row.index] = row.make(shell_, row.resizeBit);
     sheet_->addTab(pages_[row.index], QIcon(QString::fromLatin1(row.icon)), UiText(row.caption));
     WidenToTexts(pages_[row.index]);
+    SetReadingTabOrder(pages_[row.index]);
   }
 }
 

@@ -212,14 +212,6 @@ COptions_Temperature::COptions_Temperature(AppSettings& settings, ColorChooser c
   }
   normalSwatch_->setAccessibleName(normalCaption);
   criticalSwatch_->setAccessibleName(criticalColourCaption);
-  setTabOrder(celsius_, fahrenheit_);
-  setTabOrder(fahrenheit_, showBoth_);
-  setTabOrder(showBoth_, trayIcon_);
-  setTabOrder(trayIcon_, normalSwatch_);
-  setTabOrder(normalSwatch_, criticalSwatch_);
-  setTabOrder(criticalSwatch_, criticalEdit_);
-  setTabOrder(criticalEdit_, up_);
-  setTabOrder(up_, down_);
   criticalEdit_->installEventFilter(this);
   connect(units_, &QButtonGroup::idClicked, this, &COptions_Temperature::OnUnitClicked);
   connect(showBoth_, &QCheckBox::clicked, this,

@@ -4,6 +4,8 @@
 
 #include <QFont>
 
+#include <vector>
+
 #include "ui/dialog_units.h"
 
 class QLabel;
@@ -28,6 +30,13 @@ void PlaceControl(QWidget* control, const ControlRect& dialogUnits, const Dialog
 void WidenToText(QWidget* control);
 // The same for every control of parent.
 void WidenToTexts(QWidget* parent);
+
+// The controls of parent that take Tab focus in their reading order: by
+// top edge, then left edge (those inside plain frames and group boxes
+// included), so that a keyboard user meets them as the eye does.
+std::vector<QWidget*> ReadingTabStops(QWidget* parent);
+// Chains parent's controls in that order.
+void SetReadingTabOrder(QWidget* parent);
 
 // Moves and grows a control within its parent as the pure MoveByGrowth
 // says; any other mode leaves it untouched.

@@ -76,10 +76,6 @@ CTreePropSheet::CTreePropSheet(const QString& title, QWidget* parent) : QDialog(
   outer->setSizeConstraint(QLayout::SetFixedSize);
 
   tree_->setAccessibleName(tr("选项页"));
-  // The tree, then the page's own controls, then the buttons.
-  setTabOrder(tree_, stack_);
-  setTabOrder(stack_, ok_);
-  setTabOrder(ok_, cancel_);
 
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (item) SetCurrentPage(tree_->indexOfTopLevelItem(item));
@@ -92,6 +88,17 @@ void CTreePropSheet::AddPage(COptionsPage* page, const QString& caption, const Q
   pages_.push_back({page, caption});
   stack_->addWidget(page);
   WidenToTexts(page);
+  // The tree, then the pages' own controls (Tab skips the hidden ones),
+  // then the buttons.
+  QWidget* last = tree_;
+  for (const Entry& entry : pages_) {
+    for (QWidget* stop : ReadingTabStops(entry.page)) {
+      setTabOrder(last, stop);
+      last = stop;
+    }
+  }
+  setTabOrder(last, ok_);
+  setTabOrder(ok_, cancel_);
   auto* item = new QTreeWidgetItem(tree_, QStringList{caption});
   item->setIcon(0, icon);
   if (pages_.size() == 1) ShowPage(0);
