@@ -1,5 +1,4 @@
 #include "disk/nvme_smart.h"
-#include "platform/wording.h"
 
 #include <endian.h>
 #include <nvme/types.h>
@@ -8,6 +7,8 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/wording.h"
 
 namespace kvx {
 namespace {

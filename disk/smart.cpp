@@ -1,10 +1,10 @@
 #include "disk/smart.h"
-#include "platform/wording.h"
 
 #include <cstdio>
 #include <iterator>
 
 #include "disk/nvme_smart.h"
+#include "platform/wording.h"
 
 namespace kvx {
 namespace {

@@ -1,5 +1,4 @@
 #include "jobs/health_report.h"
-#include "platform/wording.h"
 
 #include <algorithm>
 #include <cstdio>
