@@ -10,27 +10,22 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "text/launch_options.h"
 #include "jobs/exit_status.h"
+#include "app/launch_environment.h"
 #include "app/main_dialog.h"
 #include "app/page_table.h"
 #include "ui/message_box.h"
 #include "app/resources.h"
+#include "app/settings.h"
+#include "ui/translation.h"
 #include "platform/linux_disk_system.h"
+#include "platform/runtime_dir.h"
 #include "platform/stop_signals.h"
 
 namespace kvx {
 namespace {
-
-bool HasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
-
-// The Qt platform the user asked for; empty for Qt's default.
-std::string_view ChosenPlatform() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  return platform ? platform : "";
-}
 
 // Why a run with nobody at the window could never end; empty when it can.
 std::string UnattendedRunProblem(const LaunchOptions& options) {
@@ -60,18 +55,20 @@ CDiskApp::CDiskApp(std::vector<std::string> devices, std::string commandLine,
       jsonPath_(std::move(jsonPath)) {}
 
 int CDiskApp::Run(int argc, char** argv) {
-  // Qt's default platform aborts without a display: then, or when asked
-  // for, the window is drawn offscreen, where nobody will ever close it.
-  const bool defaultPlatform = ChosenPlatform().empty();
-  if ((defaultPlatform && !HasDisplay()) || ChosenPlatform().starts_with("offscreen")) {
+  // A window platform aborts without a display: then, or when asked for,
+  // the window is drawn offscreen, where nobody will ever close it.
+  const std::string platform = ChoosePlatform(CurrentPlatformRequest());
+  if (platform.starts_with("offscreen")) {
     // A run that could not end is refused now, not left waiting for ever.
     const std::string problem = UnattendedRunProblem(ParseProgramOptions(commandLine_));
     if (!problem.empty()) {
       std::fprintf(stderr, "Korvex Pro: %s\n", problem.c_str());
       return kExitUsage;
     }
-    if (defaultPlatform) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  if (!platform.empty()) setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+  // Qt wants a runtime folder of the user's; pkexec and a bare SSH session give none.
+  const PrivateRuntimeDir runtimeDir;
 
   QApplication app(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("Taliven Software"));
@@ -79,6 +76,12 @@ int CDiskApp::Run(int argc, char** argv) {
   // Nobody could answer a box offscreen: messages go to standard error.
   SetUnattended(QGuiApplication::platformName() == QLatin1String("offscreen"));
   InitResources();
+  // Chosen before the first widget is built: the window keeps its language.
+  AppSettings stored;
+  LoadSettings(stored);
+  const QString locale = InterfaceLocaleName();
+  CInterfaceTranslation translation;
+  translation.Install(ChooseLanguage(stored.language, locale), locale);
 
   LinuxDiskSystem system(devices_);
   CMainDialog window(system, commandLine_);
@@ -94,7 +97,7 @@ int CDiskApp::Run(int argc, char** argv) {
       if (const int signal = TakeStopSignal(stopSignals)) window.EndBySignal(signal);
     });
   }
-  if (!window.Initialize()) return kExitFailed;
+  if (!window.Initialize()) return window.exitStatus();
   if (window.ended()) return window.exitStatus();
   // The window may hide in the notification area, and hiding would end a
   // modal loop: it runs modeless in the application's loop instead, and

@@ -1,4 +1,5 @@
 // korvexpro: the program's entry point.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "app/disk_app.h"
+#include "app/launch_environment.h"
 #include "app/page_table.h"
 #include "jobs/disk_list.h"
 #include "jobs/exit_status.h"
@@ -18,7 +20,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: korvexpro [--device PATH]... [--list] [--json FILE] [switches]";
+    "usage: korvexpro [--device PATH]... [--list] [--json FILE] [--session-env NAME=VALUE]... [switches]";
 
 // The switches' part comes from the page table.
 std::string Help() {
@@ -31,6 +33,10 @@ std::string Help() {
              "  --list            print the disks as /DISK: numbers them and exit\n"
              "  --json FILE       at the end of the first run also write the chosen page's\n"
              "                    result to FILE as a JSON document (schema korvex-report/1)\n"
+             "  --session-env NAME=VALUE\n"
+             "                    set a variable of the user's session that pkexec drops\n"
+             "                    (display scale, language, Wayland display; the launcher\n"
+             "                    korvexpro-launch passes them)\n"
              "  --help            print this help and exit\n"
              "  --version         print the version and exit\n"
              "\n"
@@ -42,8 +48,9 @@ std::string Help() {
          "  /MINIMIZE         start hidden in the notification area (needs the tray icon\n"
          "                    and a desktop with a notification area; not with /QUIT)\n"
          "\n"
-         "Exit status: 0 done, 1 the run or its log failed, 2 unusable command line,\n"
-         "3 --list found no disk, 4 the run completed and the drive is in trouble.\n"
+         "Exit status: 0 done, 1 the run or its log failed (or a --device could not be\n"
+         "opened for lack of rights), 2 unusable command line, 3 no disk found,\n"
+         "4 the run completed and the drive is in trouble.\n"
          "\n"
          "Example: korvexpro /DISK:0 /FUNCTION:BENCHMARK /START /LOG:/tmp/bench.txt /QUIT\n"
          "For servers and scripts, see korvex(1). See korvexpro(1).\n";
@@ -85,6 +92,15 @@ int main(int argc, char** argv) {
         return kvx::kExitUsage;
       }
       devices.emplace_back(argv[++i]);
+    } else if (std::strcmp(argv[i], "--session-env") == 0) {
+      // The launcher's copy of the session's scale and language (pkexec
+      // drops them); a name off the list is ignored, never set.
+      if (i + 1 == argc) {
+        std::fprintf(stderr, "Korvex Pro: --session-env needs NAME=VALUE\n%s\n", kUsage);
+        return kvx::kExitUsage;
+      }
+      if (!kvx::ApplySessionVariable(argv[++i]))
+        std::fprintf(stderr, "Korvex Pro: --session-env %s ignored\n", argv[i]);
     } else if (std::strcmp(argv[i], "--json") == 0) {
       if (i + 1 == argc) {
         std::fprintf(stderr, "Korvex Pro: --json needs a file\n%s\n", kUsage);
@@ -111,7 +127,8 @@ int main(int argc, char** argv) {
   for (const std::string& device : devices) {
     if (const int reason = kvx::DevicePathProblem(device)) {
       std::fprintf(stderr, "Korvex Pro: %s\n", kvx::DevicePathMessage(device, reason).c_str());
-      return kvx::kExitUsage;
+      // The path was right; the rights were missing.
+      return reason == EACCES || reason == EPERM ? kvx::kExitFailed : kvx::kExitUsage;
     }
   }
   if (list) return ListDisks(devices);

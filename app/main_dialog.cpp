@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -21,6 +20,7 @@
 #include <QSaveFile>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -37,6 +37,7 @@
 #include "app/result_log.h"
 #include "jobs/report_json.h"
 #include "app/tray_icon.h"
+#include "ui/translation.h"
 #include "ui/transparent_static.h"
 #include "disk/smart.h"
 #include "platform/stop_signals.h"
@@ -45,8 +46,6 @@
 namespace kvx {
 namespace {
 
-const char* const kCaption = "Korvex 专业版 v3.00 - 硬盘工具";
-const char* const kAboutItem = "(&A)关于 Korvex 专业版...";
 
 // Template 102, in dialog units.
 constexpr ControlRect kDialogSize{0, 0, 376, 275};
@@ -64,12 +63,14 @@ constexpr ControlRect kFrameRect{7, 28, 362, 246};
 // a closed dialog has been repainted.
 constexpr int kSettlingMs = 500;
 
-QPushButton* ImageButton(QWidget* parent, const char* icon, const char* tooltip) {
+// A picture-only button: its tooltip is also its name for screen readers.
+QPushButton* ImageButton(QWidget* parent, const char* icon, const QString& tooltip) {
   auto* button = new QPushButton(parent);
   button->setIcon(QIcon(QString::fromLatin1(icon)));
   button->setIconSize(QSize(16, 16));
-  button->setToolTip(QString::fromUtf8(tooltip));
-  button->setFocusPolicy(Qt::TabFocus);
+  button->setToolTip(tooltip);
+  button->setAccessibleName(tooltip);
+  button->setFocusPolicy(Qt::StrongFocus);
   return button;
 }
 
@@ -77,7 +78,7 @@ QPushButton* ImageButton(QWidget* parent, const char* icon, const char* tooltip)
 
 CMainDialog::CMainDialog(DiskSystem& system, const std::string& commandLine, QWidget* parent)
     : QDialog(parent), system_(system), commandLine_(commandLine) {
-  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowTitle(tr("Korvex 专业版 v3.00 - 硬盘工具"));
   setWindowIcon(QIcon(QStringLiteral(":/icons/korvexpro.svg")));
   setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setFont(DialogFont());
@@ -108,18 +109,18 @@ void CMainDialog::BuildControls() {
   temperatureLabel_->setMinimumHeight(temperatureLabel_->sizeHint().height());
   temperatureLabel_->SetBold(true);
 
-  copyTextButton_ = ImageButton(this, ":/buttons/copy_text.svg", "复制信息到剪贴板");
-  copyPictureButton_ = ImageButton(this, ":/buttons/copy_picture.svg", "复制截图到剪贴板");
-  savePictureButton_ = ImageButton(this, ":/buttons/save_picture.svg", "保存屏幕截图");
-  optionsButton_ = ImageButton(this, ":/buttons/options.svg", "选项");
-  trayButton_ = ImageButton(this, ":/buttons/minimize_tray.svg", "最小化到系统托盘");
+  copyTextButton_ = ImageButton(this, ":/buttons/copy_text.svg", tr("复制信息到剪贴板"));
+  copyPictureButton_ = ImageButton(this, ":/buttons/copy_picture.svg", tr("复制截图到剪贴板"));
+  savePictureButton_ = ImageButton(this, ":/buttons/save_picture.svg", tr("保存屏幕截图"));
+  optionsButton_ = ImageButton(this, ":/buttons/options.svg", tr("选项"));
+  trayButton_ = ImageButton(this, ":/buttons/minimize_tray.svg", tr("最小化到系统托盘"));
   PlaceControl(copyTextButton_, kCopyTextRect, font);
   PlaceControl(copyPictureButton_, kCopyPictureRect, font);
   PlaceControl(savePictureButton_, kSavePictureRect, font);
   PlaceControl(optionsButton_, kOptionsRect, font);
   PlaceControl(trayButton_, kTrayRect, font);
 
-  exitButton_ = new QPushButton(QString::fromUtf8("退出"), this);
+  exitButton_ = new QPushButton(tr("退出"), this);
   PlaceControl(exitButton_, kExitRect, font);
   exitButton_->setAutoDefault(false);
   connect(exitButton_, &QPushButton::clicked, this, &CMainDialog::ExitProgram);
@@ -157,13 +158,15 @@ void CMainDialog::BuildPages() {
   shell_.testDone = [this] { return OnTestDone(); };
   for (const PageRow& row : PageTable()) {
     pages_[row.index] = row.make(shell_, row.resizeBit);
-    sheet_->addTab(pages_[row.index], QIcon(QString::fromLatin1(row.icon)),
-                   QString::fromUtf8(row.caption));
+    sheet_->addTab(pages_[row.index], QIcon(QString::fromLatin1(row.icon)), UiText(row.caption));
+    WidenToTexts(pages_[row.index]);
+    SetReadingTabOrder(pages_[row.index]);
   }
 }
 
-bool CMainDialog::EarlyExit(const QString& message) {
+bool CMainDialog::EarlyExit(const QString& message, ExitStatus status) {
   startupError_ = message;
+  exitStatus_ = status;
   ShowError(this, message);
   return false;
 }
@@ -195,12 +198,12 @@ bool CMainDialog::Initialize() {
   for (const std::string& text : table_.comboTexts) diskCombo_->addItem(QString::fromStdString(text));
   selectedDisk_ = 0;
   if (table_.count < 1)
-    return EarlyExit(QString::fromStdString(NoDiskMessage(IsUserAdministrator(system_))));
+    return EarlyExit(UiText(NoDiskMessage(IsUserAdministrator(system_))), kExitNoDisk);
 
   const LaunchOptions& options = shell_.launch;
   if (options.diskIndex != -1) {
     if (options.diskIndex > table_.count - 1)
-      return EarlyExit(QString::fromUtf8("选择的驱动器不存在"));
+      return EarlyExit(tr("选择的驱动器不存在"), kExitFailed);
     if (options.diskIndex > 0) {
       selectedDisk_ = options.diskIndex;
       diskCombo_->setCurrentIndex(selectedDisk_);
@@ -352,7 +355,7 @@ void CMainDialog::SaveScreenshot() {
   if (savePathChooser_) {
     path = savePathChooser_(proposed);
   } else {
-    QFileDialog dialog(this, QString(), QString(), QString::fromUtf8("便携的网络图像文件格式(*.png)"));
+    QFileDialog dialog(this, QString(), QString(), tr("便携的网络图像文件格式(*.png)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("png"));
     dialog.selectFile(proposed);
@@ -458,21 +461,21 @@ void CMainDialog::contextMenuEvent(QContextMenuEvent* event) {
   // Window managers keep their system menus to themselves; the About item
   // lives in the window's own context menu.
   QMenu menu(this);
-  menu.addAction(QString::fromUtf8(kAboutItem), this, &CMainDialog::ShowAbout);
+  menu.addAction(tr("(&A)关于 Korvex 专业版..."), this, &CMainDialog::ShowAbout);
   menu.exec(event->globalPos());
 }
 
 void CMainDialog::ShowAbout() {
   QDialog about(this);
-  about.setWindowTitle(QString::fromUtf8("关于 Korvex 专业版"));
+  about.setWindowTitle(tr("关于 Korvex 专业版"));
   auto* layout = new QVBoxLayout(&about);
   auto* icon = new QLabel(&about);
   icon->setPixmap(windowIcon().pixmap(QSize(32, 32)));
   icon->setAlignment(Qt::AlignCenter);
-  auto* text = new QLabel(QString::fromUtf8("Korvex 专业版 v3.00"), &about);
+  auto* text = new QLabel(tr("Korvex 专业版 v3.00"), &about);
   text->setAlignment(Qt::AlignCenter);
   auto* buttons = new QDialogButtonBox(&about);
-  buttons->addButton(QString::fromUtf8("确定"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole);
   buttons->setCenterButtons(true);
   connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
   layout->addWidget(icon);
@@ -486,7 +489,18 @@ void CMainDialog::ShowHelp() {
   // package installs it; no message on failure.
   QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/korvexpro.html");
   if (!QFileInfo::exists(path)) path = QString::fromUtf8(KVX_HELP_DIR "/korvexpro.html");
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  // A viewer of our own: the program runs as root, a web browser must not.
+  auto* viewer = new QDialog(this);
+  viewer->setAttribute(Qt::WA_DeleteOnClose);
+  viewer->setObjectName(QStringLiteral("helpViewer"));
+  viewer->setWindowTitle(tr("Korvex 专业版 帮助"));
+  auto* browser = new QTextBrowser(viewer);
+  browser->setOpenExternalLinks(false);
+  browser->setSource(QUrl::fromLocalFile(path));
+  auto* layout = new QVBoxLayout(viewer);
+  layout->addWidget(browser);
+  viewer->resize(640, 480);
+  viewer->show();
 }
 
 void CMainDialog::paintEvent(QPaintEvent* event) {

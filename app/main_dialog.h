@@ -46,8 +46,9 @@ class CMainDialog : public QDialog, private TimerOwner {
   bool Initialize();
   const QString& startupError() const { return startupError_; }
   bool ended() const { return ended_; }
-  // The exit status of the run that ended the program through "/QUIT";
-  // kExitDone when the window was closed.
+  // The exit status of the run that ended the program through "/QUIT" or
+  // of an early exit (kExitNoDisk without a disk); kExitDone when the
+  // window was closed.
   ExitStatus exitStatus() const { return exitStatus_; }
   bool windowVisible() const { return windowVisible_; }
   // Where the first end of a run also writes the chosen page's JSON
@@ -124,7 +125,8 @@ class CMainDialog : public QDialog, private TimerOwner {
  private:
   void BuildControls();
   void BuildPages();
-  bool EarlyExit(const QString& message);
+  // Shows message and ends start-up with status.
+  bool EarlyExit(const QString& message, ExitStatus status);
   void OnDiskChanged(int index);
   void HandDiskToPages();
   void UpdateTemperatureLabel();
@@ -168,7 +170,7 @@ class CMainDialog : public QDialog, private TimerOwner {
   QPixmap thermometer_;
   CTrayIcon* tray_ = nullptr;
   std::function<QString(const QString&)> savePathChooser_;
-  StartupEntry startupEntry_ = RunningProgramStartupEntry();
+  StartupEntry startupEntry_ = InvokingUserStartupEntry();
 
   // Made from the page table, held by tab index; children of the sheet.
   std::array<CDiskPage*, kPageCount> pages_{};

@@ -24,6 +24,8 @@
 #include "ui/dialog_layout.h"
 #include "ui/message_box.h"
 #include "ui/qt_colorref.h"
+#include "ui/translation.h"
+#include "platform/wording.h"
 
 namespace kvx {
 
@@ -34,6 +36,9 @@ constexpr ControlRect kPageSize{0, 0, 200, 126};
 
 constexpr ControlRect kMinimizedRect{7, 7, 186, 12};
 constexpr ControlRect kStartupRect{7, 22, 186, 12};
+constexpr ControlRect kLanguageCaptionRect{7, 42, 70, 9};
+constexpr ControlRect kLanguageListRect{80, 40, 113, 14};
+constexpr ControlRect kLanguageNoteRect{7, 58, 186, 9};
 
 constexpr ControlRect kRateGroupRect{7, 4, 186, 112};
 constexpr ControlRect kSpeedCaptionRect{16, 18, 80, 9};
@@ -62,7 +67,7 @@ constexpr std::array<double, 5> kTestTimes = {0.125, 0.25, 0.5, 1, 2};
 constexpr int kDefaultTestTimePosition = 2;
 // Entry i is a block of 2^i sectors.
 constexpr std::array<const char*, 15> kBlockSizes = {
-    "512 字节", "1 KB",   "2 KB",   "4 KB", "8 KB", "16 KB", "32 KB", "64 KB",
+    KVX_TRANSLATE_NOOP("kvx", "512 字节"), "1 KB",   "2 KB",   "4 KB", "8 KB", "16 KB", "32 KB", "64 KB",
     "128 KB",   "256 KB", "512 KB", "1 MB", "2 MB", "4 MB",  "8 MB"};
 constexpr int kCriticalMin = 0;
 constexpr int kCriticalMax = 300;
@@ -84,7 +89,7 @@ void SetPageSize(COptionsPage* page) {
 }
 
 std::optional<ColorRef> StandardColourDialog(ColorRef initial, QWidget* parent) {
-  const QColor chosen = QColorDialog::getColor(ToQColor(initial), parent, QStringLiteral("颜色"));
+  const QColor chosen = QColorDialog::getColor(ToQColor(initial), parent, COptions_Temperature::tr("颜色"));
   if (!chosen.isValid()) return std::nullopt;
   return Rgb(chosen.red(), chosen.green(), chosen.blue());
 }
@@ -93,7 +98,7 @@ QToolButton* ArrowButton(COptionsPage* page, const ControlRect& rect, Qt::ArrowT
   auto* button = Place<QToolButton>(page, rect);
   button->setArrowType(arrow);
   button->setAutoRepeat(true);
-  button->setFocusPolicy(Qt::NoFocus);
+
   return button;
 }
 
@@ -102,29 +107,39 @@ QToolButton* ArrowButton(COptionsPage* page, const ControlRect& rect, Qt::ArrowT
 COptions_General::COptions_General(AppSettings& settings, StartupEntry entry, QWidget* parent)
     : COptionsPage(parent), settings_(settings), entry_(std::move(entry)) {
   SetPageSize(this);
-  minimized_ = Place<QCheckBox>(this, kMinimizedRect, QStringLiteral("启动时最小化"));
-  startup_ = Place<QCheckBox>(this, kStartupRect, QStringLiteral("随系统启动"));
+  minimized_ = Place<QCheckBox>(this, kMinimizedRect, tr("启动时最小化"));
+  startup_ = Place<QCheckBox>(this, kStartupRect, tr("随系统启动"));
+  auto* languageCaption = Place<QLabel>(this, kLanguageCaptionRect, tr("界面语言"));
+  language_ = Place<QComboBox>(this, kLanguageListRect);
+  languageCaption->setBuddy(language_);
+  // In the order of the setting's values; a language's own name is never translated.
+  language_->addItem(tr("按系统区域设置"));
+  language_->addItem(QStringLiteral("中文"));
+  language_->addItem(QStringLiteral("English"));
+  Place<QLabel>(this, kLanguageNoteRect, tr("新的界面语言在下次启动时生效。"));
   connect(minimized_, &QCheckBox::clicked, this,
           [this](bool checked) { settings_.startMinimized = checked ? 1 : 0; });
+  connect(language_, &QComboBox::activated, this, [this](int index) { settings_.language = index; });
   connect(startup_, &QCheckBox::clicked, this, &COptions_General::OnStartupClicked);
 }
 
 void COptions_General::Init() {
   minimized_->setChecked(settings_.startMinimized != 0);
   startup_->setChecked(IsStartupEntryPresent(entry_));
+  language_->setCurrentIndex(std::clamp(settings_.language, kLanguageByLocale, kLanguageEnglish));
 }
 
 void COptions_General::OnStartupClicked(bool checked) {
   if (checked ? AddStartupEntry(entry_) : RemoveStartupEntry(entry_)) return;
-  ShowError(this, QStringLiteral("Error changing setting"));
+  ShowError(this, tr("Error changing setting"));
   startup_->setChecked(!checked);
 }
 
 COptions_BasicTests::COptions_BasicTests(AppSettings& settings, QWidget* parent)
     : COptionsPage(parent), settings_(settings) {
   SetPageSize(this);
-  Place<QGroupBox>(this, kRateGroupRect, QStringLiteral("传输速率"));
-  Place<QLabel>(this, kSpeedCaptionRect, QStringLiteral("测试速度/准确性"));
+  Place<QGroupBox>(this, kRateGroupRect, tr("传输速率"));
+  auto* speedCaption = Place<QLabel>(this, kSpeedCaptionRect, tr("测试速度/准确性"));
   speed_ = Place<QSlider>(this, kSpeedSliderRect, Qt::Vertical);
   speed_->setRange(0, static_cast<int>(kTestTimes.size()) - 1);
   speed_->setPageStep(1);
@@ -132,11 +147,13 @@ COptions_BasicTests::COptions_BasicTests(AppSettings& settings, QWidget* parent)
   // Fast at the top, as the captions beside it say.
   speed_->setInvertedAppearance(true);
   speed_->setInvertedControls(true);
-  Place<QLabel>(this, kFastRect, QStringLiteral("快速"));
-  Place<QLabel>(this, kAccurateRect, QStringLiteral("准确性"));
-  Place<QLabel>(this, kBlockCaptionRect, QStringLiteral("块大小"));
+  speedCaption->setBuddy(speed_);
+  Place<QLabel>(this, kFastRect, tr("快速"));
+  Place<QLabel>(this, kAccurateRect, tr("准确性"));
+  auto* blockCaption = Place<QLabel>(this, kBlockCaptionRect, tr("块大小"));
   blockSize_ = Place<QComboBox>(this, kBlockListRect);
-  for (const char* text : kBlockSizes) blockSize_->addItem(QString::fromUtf8(text));
+  blockCaption->setBuddy(blockSize_);
+  for (const char* text : kBlockSizes) blockSize_->addItem(UiText(text));
   blockSize_->setMaxVisibleItems(static_cast<int>(kBlockSizes.size()));
   connect(blockSize_, &QComboBox::activated, this,
           [this](int index) { settings_.blockSize = int32_t{1} << index; });
@@ -163,28 +180,38 @@ COptions_Temperature::COptions_Temperature(AppSettings& settings, ColorChooser c
       settings_(settings),
       chooser_(chooser ? std::move(chooser) : ColorChooser(StandardColourDialog)) {
   SetPageSize(this);
-  Place<QGroupBox>(this, kUnitGroupRect, QStringLiteral("单位"));
-  celsius_ = Place<QRadioButton>(this, kCelsiusRect, QStringLiteral("摄氏"));
-  fahrenheit_ = Place<QRadioButton>(this, kFahrenheitRect, QStringLiteral("华氏"));
+  Place<QGroupBox>(this, kUnitGroupRect, tr("单位"));
+  celsius_ = Place<QRadioButton>(this, kCelsiusRect, tr("摄氏"));
+  fahrenheit_ = Place<QRadioButton>(this, kFahrenheitRect, tr("华氏"));
   units_ = new QButtonGroup(this);
   units_->addButton(celsius_, kCelsius);
   units_->addButton(fahrenheit_, kFahrenheit);
-  showBoth_ = Place<QCheckBox>(this, kShowBothRect, QStringLiteral("两种单位都显示在主窗口"));
-  trayIcon_ = Place<QCheckBox>(this, kTrayIconRect, QStringLiteral("在任务栏显示温度"));
-  Place<QLabel>(this, kNormalCaptionRect, QStringLiteral("字体色彩 - 普通温度"));
+  showBoth_ = Place<QCheckBox>(this, kShowBothRect, tr("两种单位都显示在主窗口"));
+  trayIcon_ = Place<QCheckBox>(this, kTrayIconRect, tr("在任务栏显示温度"));
+  const QString normalCaption = tr("字体色彩 - 普通温度");
+  Place<QLabel>(this, kNormalCaptionRect, normalCaption);
   normalSwatch_ = Place<CColorLabel>(this, kNormalSwatchRect);
-  Place<QLabel>(this, kCriticalColourCaptionRect, QStringLiteral("字体色彩 - 临界温度"));
+  const QString criticalColourCaption = tr("字体色彩 - 临界温度");
+  Place<QLabel>(this, kCriticalColourCaptionRect, criticalColourCaption);
   criticalSwatch_ = Place<CColorLabel>(this, kCriticalSwatchRect);
-  Place<QLabel>(this, kCriticalCaptionRect, QStringLiteral("临界温度"));
+  auto* criticalCaption = Place<QLabel>(this, kCriticalCaptionRect, tr("临界温度"));
   criticalEdit_ = Place<QLineEdit>(this, kCriticalEditRect);
+  criticalCaption->setBuddy(criticalEdit_);
   up_ = ArrowButton(this, kUpRect, Qt::UpArrow);
   down_ = ArrowButton(this, kDownRect, Qt::DownArrow);
+  up_->setAccessibleName(tr("升高临界温度"));
+  down_->setAccessibleName(tr("降低临界温度"));
 
+  // A swatch opens its colour dialog with a click, or with Space or Enter
+  // once it has the focus.
   for (CColorLabel* swatch : {normalSwatch_, criticalSwatch_}) {
     swatch->setFrameShape(QFrame::Box);
     swatch->setCursor(Qt::PointingHandCursor);
+    swatch->setFocusPolicy(Qt::StrongFocus);
     swatch->installEventFilter(this);
   }
+  normalSwatch_->setAccessibleName(normalCaption);
+  criticalSwatch_->setAccessibleName(criticalColourCaption);
   criticalEdit_->installEventFilter(this);
   connect(units_, &QButtonGroup::idClicked, this, &COptions_Temperature::OnUnitClicked);
   connect(showBoth_, &QCheckBox::clicked, this,
@@ -214,8 +241,13 @@ bool COptions_Temperature::Apply() {
 }
 
 bool COptions_Temperature::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+  const bool keyed = event->type() == QEvent::KeyPress &&
+                     (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space ||
+                      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+  const bool clicked = event->type() == QEvent::MouseButtonRelease &&
+                       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+  if (keyed || clicked) {
     if (watched == normalSwatch_) ChooseColour(normalSwatch_, settings_.temperatureColor);
     if (watched == criticalSwatch_) ChooseColour(criticalSwatch_, settings_.criticalTemperatureColor);
   }
@@ -233,7 +265,7 @@ std::optional<int> COptions_Temperature::ReadCritical() {
   bool ok = false;
   const int value = criticalEdit_->text().trimmed().toInt(&ok, 10);
   if (ok && value >= kCriticalMin && value <= kCriticalMax) return value;
-  ShowError(this, QString::fromUtf8(kCriticalRangeMessage));
+  ShowError(this, tr(kCriticalRangeMessage));
   criticalEdit_->setFocus();
   criticalEdit_->selectAll();
   return std::nullopt;
@@ -275,13 +307,13 @@ void COptions_Temperature::Step(int delta) {
 
 COptionsSheet::COptionsSheet(QWidget* parent, AppSettings& working, StartupEntry entry,
                              ColorChooser chooser)
-    : CTreePropSheet(QStringLiteral("选项"), parent) {
+    : CTreePropSheet(tr("选项"), parent) {
   general_ = new COptions_General(working, std::move(entry));
   basicTests_ = new COptions_BasicTests(working);
   temperature_ = new COptions_Temperature(working, std::move(chooser));
-  AddPage(general_, QStringLiteral("常规"), QIcon(QStringLiteral(":/options/general.svg")));
-  AddPage(basicTests_, QStringLiteral("基准"), QIcon(QStringLiteral(":/options/benchmark.svg")));
-  AddPage(temperature_, QStringLiteral("温度"), QIcon(QStringLiteral(":/options/temperature.svg")));
+  AddPage(general_, tr("常规"), QIcon(QStringLiteral(":/options/general.svg")));
+  AddPage(basicTests_, tr("基准"), QIcon(QStringLiteral(":/options/benchmark.svg")));
+  AddPage(temperature_, tr("温度"), QIcon(QStringLiteral(":/options/temperature.svg")));
 }
 
 }  // namespace kvx

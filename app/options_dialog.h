@@ -26,14 +26,18 @@ class CColorLabel;
 using ColorChooser = std::function<std::optional<ColorRef>(ColorRef initial, QWidget* parent)>;
 
 // The refusal of a critical temperature outside 0 to 300.
-inline constexpr const char* kCriticalRangeMessage = "请输入一个介于 0 和 300 之间的整数。";
+inline constexpr const char* kCriticalRangeMessage =
+    QT_TRANSLATE_NOOP("kvx::COptions_Temperature", "请输入一个介于 0 和 300 之间的整数。");
 
 class COptions_General : public COptionsPage {
+  Q_OBJECT
+
  public:
   COptions_General(AppSettings& settings, StartupEntry entry, QWidget* parent = nullptr);
 
   QCheckBox* minimizedBox() const { return minimized_; }
   QCheckBox* startupBox() const { return startup_; }
+  QComboBox* languageList() const { return language_; }
 
  protected:
   void Init() override;
@@ -45,9 +49,12 @@ class COptions_General : public COptionsPage {
   StartupEntry entry_;
   QCheckBox* minimized_ = nullptr;
   QCheckBox* startup_ = nullptr;
+  QComboBox* language_ = nullptr;
 };
 
 class COptions_BasicTests : public COptionsPage {
+  Q_OBJECT
+
  public:
   explicit COptions_BasicTests(AppSettings& settings, QWidget* parent = nullptr);
 
@@ -65,6 +72,8 @@ class COptions_BasicTests : public COptionsPage {
 };
 
 class COptions_Temperature : public COptionsPage {
+  Q_OBJECT
+
  public:
   COptions_Temperature(AppSettings& settings, ColorChooser chooser, QWidget* parent = nullptr);
 
@@ -109,6 +118,8 @@ class COptions_Temperature : public COptionsPage {
 // the caller runs it with exec() and copies working back on Accepted. An
 // empty chooser is the standard colour dialog.
 class COptionsSheet : public CTreePropSheet {
+  Q_OBJECT
+
  public:
   COptionsSheet(QWidget* parent, AppSettings& working, StartupEntry entry, ColorChooser chooser = {});
 

@@ -28,6 +28,7 @@
 #include "pages/folder_usage_page.h"
 #include "pages/health_page.h"
 #include "pages/info_page.h"
+#include "platform/wording.h"
 #include "ui/disk_page.h"
 
 namespace kvx {
@@ -57,28 +58,28 @@ bool Trouble(const CDiskPage& page) {
 constexpr PageRow kRows[] = {
     // index, keyword, switch order, test, caption, picture, factory, resize bit,
     // unattended end, /START; text report, logged, JSON, trouble
-    {kPageBenchmark, "BENCHMARK", 0, "bench", "基准", ":/tabs/benchmark.svg", Make<CBenchmark>,
+    {kPageBenchmark, "BENCHMARK", 0, "bench", KVX_TRANSLATE_NOOP("kvx", "基准"), ":/tabs/benchmark.svg", Make<CBenchmark>,
      kResizeBenchmark, UnattendedEnd::kAfterStart, true,
      Text<CBenchmark>, true, Json<CBenchmark>, nullptr},
-    {kPageInfo, "INFO", 1, "info", "信息", ":/tabs/info.svg", Make<CInfo>, kResizeInfo,
+    {kPageInfo, "INFO", 1, "info", KVX_TRANSLATE_NOOP("kvx", "信息"), ":/tabs/info.svg", Make<CInfo>, kResizeInfo,
      UnattendedEnd::kAtHandOver, false,
      Text<CInfo>, true, Json<CInfo>, nullptr},
-    {kPageHealth, "HEALTH", 3, "health", "健康", ":/tabs/health.svg", Make<CHealth>, kResizeHealth,
+    {kPageHealth, "HEALTH", 3, "health", KVX_TRANSLATE_NOOP("kvx", "健康"), ":/tabs/health.svg", Make<CHealth>, kResizeHealth,
      UnattendedEnd::kAtHandOver, false,
      Text<CHealth>, true, Json<CHealth>, Trouble<CHealth>},
-    {kPageErrorScan, "ERRORSCAN", 2, "scan", "错误扫描", ":/tabs/errorscan.svg", Make<CErrorScan>,
+    {kPageErrorScan, "ERRORSCAN", 2, "scan", KVX_TRANSLATE_NOOP("kvx", "错误扫描"), ":/tabs/errorscan.svg", Make<CErrorScan>,
      kResizeErrorScan, UnattendedEnd::kAfterStart, true,
      Text<CErrorScan>, true, Json<CErrorScan>, Trouble<CErrorScan>},
-    {kPageFolderUsage, "FOLDERUSAGE", 4, "usage", "文件夹占用率", ":/tabs/folderusage.svg",
+    {kPageFolderUsage, "FOLDERUSAGE", 4, "usage", KVX_TRANSLATE_NOOP("kvx", "文件夹占用率"), ":/tabs/folderusage.svg",
      Make<CFolderView>, kResizeFolderUsage, UnattendedEnd::kNever, false,
      Text<CFolderView>, true, Json<CFolderView>, nullptr},
-    {kPageErase, "ERASE", 5, "erase", "删除", ":/tabs/erase.svg", Make<CDestroyer>, kResizeErase,
+    {kPageErase, "ERASE", 5, "erase", KVX_TRANSLATE_NOOP("kvx", "删除"), ":/tabs/erase.svg", Make<CDestroyer>, kResizeErase,
      UnattendedEnd::kNever, false,
      Text<CDestroyer>, true, Json<CDestroyer>, Trouble<CDestroyer>},
-    {kPageFileBenchmark, "FILEBENCHMARK", 6, "filebench", "文件基准", ":/tabs/filebenchmark.svg",
+    {kPageFileBenchmark, "FILEBENCHMARK", 6, "filebench", KVX_TRANSLATE_NOOP("kvx", "文件基准"), ":/tabs/filebenchmark.svg",
      Make<CFileTest>, kResizeFileBenchmark, UnattendedEnd::kAfterStart, true,
      Text<CFileTest>, true, Json<CFileTest>, nullptr},
-    {kPageDiskMonitor, "DISKMONITOR", 7, "monitor", "磁盘监视器", ":/tabs/diskmonitor.svg", Make<CMonitor>,
+    {kPageDiskMonitor, "DISKMONITOR", 7, "monitor", KVX_TRANSLATE_NOOP("kvx", "磁盘监视器"), ":/tabs/diskmonitor.svg", Make<CMonitor>,
      kResizeDiskMonitor, UnattendedEnd::kNever, true,
      nullptr, false, Json<CMonitor>, nullptr},
     {kPageAam, "AAM", 8, "aam", "AAM", ":/tabs/aam.svg", Make<CTools>, 0, UnattendedEnd::kNever, false,

@@ -64,6 +64,7 @@ bool IsBlockSize(int64_t v) { return UsableBlockSize(v); }
 bool IsFileSizeIndex(int64_t v) { return v >= 0 && v <= kMaxFileSize; }
 bool IsWriteDelay(int64_t v) { return v >= 0 && v <= kMaxWriteDelay; }
 bool IsStoredTemperature(int64_t v) { return v != kMissingCriticalTemperature; }
+bool IsLanguage(int64_t v) { return v >= 0 && v <= 2; }
 
 // Loaded and saved in this order; a value the workers cannot use takes its default.
 constexpr SettingRow kSettingRows[] = {
@@ -84,6 +85,7 @@ constexpr SettingRow kSettingRows[] = {
     {"Write Color", &AppSettings::writeColor, Constant<Rgb(255, 128, 0)>, AnyValue},
     {"All Disks", &AppSettings::allDisks, Constant<0>, AnyValue},
     {"Erase Verify", &AppSettings::eraseVerify, Constant<0>, AnyValue},
+    {"Language", &AppSettings::language, Constant<0>, IsLanguage},
 };
 
 // The stored number of a T field; nothing when the text is no such number.

@@ -15,7 +15,7 @@ QString SettingsFilePath();
 // unreadable or unusable value takes its default. A settings file that is
 // a symbolic link is read through it: reading cannot harm its target.
 void LoadSettings(AppSettings& settings);
-// Replaces the settings file by one holding all fifteen values; a failed
+// Replaces the settings file by one holding all sixteen values; a failed
 // write is ignored and leaves the old file whole. A file that is a symbolic
 // link, or a folder another user owns or may write to, is not written to:
 // that is said in one line on standard error.

@@ -38,7 +38,7 @@ constexpr std::array<std::array<int, 2>, 4> kRing = {{{15, 4}, {14, 3}, {14, 5},
 constexpr int kBalloonMs = 10000;  // the shortest time a desktop keeps a warning up
 
 QString TemperatureText(const std::string& model, int value, const char* unit) {
-  return QString::fromStdString(model) + QStringLiteral("\n") + QString::fromUtf8("温度：") +
+  return QString::fromStdString(model) + QStringLiteral("\n") + CTrayIcon::tr("温度：") +
          QString::number(value) + QString::fromUtf8(unit);
 }
 
@@ -83,7 +83,7 @@ CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent), menu_(std::make_unique<
   menu_->setTitle(QStringLiteral("Tray Functions"));
   QAction* show = menu_->addAction(QStringLiteral("Korvex"), this, &CTrayIcon::showRequested);
   menu_->addSeparator();
-  menu_->addAction(QString::fromUtf8("退出"), this, &CTrayIcon::exitRequested);
+  menu_->addAction(tr("退出"), this, &CTrayIcon::exitRequested);
   menu_->setDefaultAction(show);
 }
 
@@ -107,7 +107,7 @@ void CTrayIcon::UpdateTrayIcon(int value, const std::string& model, const AppSet
   icon_->setToolTip(TrayTooltip(model, value, settings.temperatureUnits));
   // Nothing remembers a balloon: it comes again at every refresh while critical.
   if (value >= settings.criticalTemperature) {
-    balloonTitle_ = QString::fromUtf8("临界硬盘温度");
+    balloonTitle_ = tr("临界硬盘温度");
     balloonText_ = TrayBalloonText(model, value, settings.temperatureUnits);
     icon_->showMessage(balloonTitle_, balloonText_, QSystemTrayIcon::Warning, kBalloonMs);
   }

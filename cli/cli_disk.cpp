@@ -19,11 +19,18 @@ void Say(std::string_view command, const std::string& message) {
 }
 
 // Every --device path checked before anything opens one: a FIFO would
-// block that open for ever.
-bool PathsUsable(std::string_view command, const CommonOptions& options, std::string_view usage) {
+// block that open for ever. A path the user may not open is no wrong
+// command line: the run fails, saying which rights are missing.
+bool PathsUsable(std::string_view command, const CommonOptions& options, std::string_view usage,
+                 int& status) {
   for (const std::string& device : options.devices) {
     if (const int reason = DevicePathProblem(device)) {
-      UsageError(command, DevicePathMessage(device, reason), usage);
+      if (reason == EACCES || reason == EPERM) {
+        Say(command, DevicePathMessage(device, reason));
+        status = kExitFailed;
+      } else {
+        status = UsageError(command, DevicePathMessage(device, reason), usage);
+      }
       return false;
     }
   }
@@ -52,7 +59,7 @@ std::unique_ptr<OpenedDisk> OpenNamedDisk(std::string_view command, const Common
     UsageError(command, "name one disk only", usage);
     return nullptr;
   }
-  if (!PathsUsable(command, options, usage)) return nullptr;
+  if (!PathsUsable(command, options, usage, status)) return nullptr;
 
   std::unique_ptr<OpenedDisk> opened = Enumerate(options.devices);
   const int index = byNumber ? options.diskIndex : 0;
@@ -86,7 +93,7 @@ std::unique_ptr<OpenedDisk> OpenAllDisks(std::string_view command, const CommonO
     UsageError(command, "--disk does not apply here; use --device PATH", usage);
     return nullptr;
   }
-  if (!PathsUsable(command, options, usage)) return nullptr;
+  if (!PathsUsable(command, options, usage, status)) return nullptr;
   std::unique_ptr<OpenedDisk> opened = Enumerate(options.devices);
   if (opened->table->count == 0) {
     Say(command, NoDiskMessage(IsUserAdministrator(*opened->system)));

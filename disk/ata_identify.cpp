@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 
 #include "disk/ata_channel.h"
 #include "disk/ata_opcodes.h"
@@ -82,8 +80,6 @@ std::string StandardText(uint16_t word80, uint16_t word76) {
   return text;
 }
 
-enum class ModeKind { UltraDma, MultiwordDma, SingleDma, Pio };
-
 // Highest supported mode: counts up from bit 1 while bits are set.
 int SupportedMode(uint16_t word) {
   int n = 1;
@@ -98,52 +94,47 @@ int SelectedMode(uint16_t word) {
   return -1;
 }
 
-std::string ModeText(ModeKind kind, int mode) {
-  // Ultra ATA rate per Ultra DMA mode; mode 7 is the 167 MB/s mode.
-  static constexpr int kUltraAta[] = {16, 25, 33, 44, 66, 100, 133, 167};
-  char text[64];
-  switch (kind) {
-    case ModeKind::UltraDma:
-      std::snprintf(text, sizeof text, "UDMA 模式 %d (Ultra ATA/%d)", mode, kUltraAta[mode]);
-      break;
-    case ModeKind::MultiwordDma:
-      std::snprintf(text, sizeof text, "Multiword DMA 模式 %d", mode);
-      break;
-    case ModeKind::SingleDma:
-      std::snprintf(text, sizeof text, "DMA 模式 %d", mode);
-      break;
-    case ModeKind::Pio:
-      std::snprintf(text, sizeof text, "PIO 模式 %d", mode);
-      break;
-  }
-  return text;
-}
-
 void ApplyModes(DriveRecord& record, const uint8_t* sector) {
   struct Source {
     int word;
-    ModeKind kind;
+    TransferModeKind kind;
   };
-  static constexpr Source kSources[] = {{88, ModeKind::UltraDma},
-                                        {63, ModeKind::MultiwordDma},
-                                        {62, ModeKind::SingleDma},
-                                        {64, ModeKind::Pio}};
+  static constexpr Source kSources[] = {{88, TransferModeKind::kUltraDma},
+                                        {63, TransferModeKind::kMultiwordDma},
+                                        {62, TransferModeKind::kSingleDma},
+                                        {64, TransferModeKind::kPio}};
   for (const Source& source : kSources) {
     const uint16_t word = IdentifyWord(sector, source.word);
     if ((word & 0xFF) == 0) continue;
-    if (source.kind == ModeKind::Pio) {
+    if (source.kind == TransferModeKind::kPio) {
       // Word 64 bit 0 is PIO mode 3, bit 1 mode 4: the count starts at 3.
-      record.supportedModeText = ModeText(source.kind, SupportedMode(word) + 3);
-      return;
+      record.supportedMode = {source.kind, SupportedMode(word) + 3};
+    } else {
+      record.supportedMode = {source.kind, SupportedMode(word)};
+      const int selected = SelectedMode(word);
+      if (selected > 0) record.currentMode = {source.kind, selected};
     }
-    record.supportedModeText = ModeText(source.kind, SupportedMode(word));
-    const int selected = SelectedMode(word);
-    if (selected > 0) record.currentModeText = ModeText(source.kind, selected);
-    return;
+    break;
   }
+  record.supportedModeText = TransferModeText(record.supportedMode);
+  record.currentModeText = TransferModeText(record.currentMode);
 }
 
 }  // namespace
+
+std::string TransferModeText(TransferMode mode, Wording wording) {
+  // Indexed by TransferModeKind.
+  static constexpr const char* kWords[] = {
+      "", KVX_TRANSLATE_NOOP("kvx", "UDMA 模式"), KVX_TRANSLATE_NOOP("kvx", "Multiword DMA 模式"),
+      KVX_TRANSLATE_NOOP("kvx", "DMA 模式"), KVX_TRANSLATE_NOOP("kvx", "PIO 模式")};
+  // Ultra ATA rate per Ultra DMA mode; mode 7 is the 167 MB/s mode.
+  static constexpr int kUltraAta[] = {16, 25, 33, 44, 66, 100, 133, 167};
+  if (mode.kind == TransferModeKind::kNone) return {};
+  std::string text = wording(kWords[static_cast<int>(mode.kind)]) + " " + std::to_string(mode.number);
+  if (mode.kind == TransferModeKind::kUltraDma)
+    text += " (Ultra ATA/" + std::to_string(kUltraAta[mode.number]) + ")";
+  return text;
+}
 
 // Cuts trailing blanks, then ends the text at its first NUL, as a
 // zero-terminated copy of the field would.
@@ -217,8 +208,7 @@ void ApplyIdentifyData(DriveRecord& record, const uint8_t* sector) {
   record.featHipm = Flag(w76, 9);
 
   record.standardText = StandardText(IdentifyWord(sector, 80), w76);
-  record.supportedModeText.clear();
-  record.currentModeText.clear();
+  record.supportedMode = record.currentMode = {};
   ApplyModes(record, sector);
 }
 

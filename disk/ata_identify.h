@@ -5,8 +5,13 @@
 #include <string>
 
 #include "disk/drive_record.h"
+#include "platform/wording.h"
 
 namespace kvx {
+
+// "UDMA 模式 5 (Ultra ATA/100)", "PIO 模式 4" ... in that wording; empty
+// for kNone.
+std::string TransferModeText(TransferMode mode, Wording wording = SourceWording);
 
 // A fixed-width text field: trailing blanks cut, ended at its first NUL,
 // at most limit characters.

@@ -18,6 +18,13 @@ constexpr size_t kModelMax = 31;
 constexpr size_t kFirmwareMax = 11;
 constexpr size_t kSerialMax = 23;
 
+// An ATA transfer mode as IDENTIFY gives it; kNone where it gives none.
+enum class TransferModeKind { kNone, kUltraDma, kMultiwordDma, kSingleDma, kPio };
+struct TransferMode {
+  TransferModeKind kind = TransferModeKind::kNone;
+  int number = 0;
+};
+
 // One volume on a disk. The mount point takes the place of a drive
 // letter: empty means the volume has none.
 struct VolumeEntry {
@@ -47,8 +54,10 @@ struct DriveRecord {
   uint32_t bytesPerSector = 0;
   int32_t bufferBytes = 0;
   std::string standardText;
-  std::string supportedModeText;
+  std::string supportedModeText;  // the source text of supportedMode, or an NVMe drive's link
   std::string currentModeText;
+  TransferMode supportedMode;  // ATA drives only
+  TransferMode currentMode;
   FeatureFlag featSmart = FeatureFlag::kUnknown;
   FeatureFlag feat48BitLba = FeatureFlag::kUnknown;
   FeatureFlag featWriteCache = FeatureFlag::kUnknown;

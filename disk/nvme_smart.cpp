@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/wording.h"
+
 namespace kvx {
 namespace {
 
@@ -87,28 +89,28 @@ std::vector<NvmeHealthRow> NvmeHealthRows(const NvmeSmartLog& log) {
     const NvmeCounter* counter;
   };
   const Counted counters[] = {
-      {0x20, "读取数据单元", &log.dataUnitsRead},
-      {0x30, "写入数据单元", &log.dataUnitsWritten},
-      {0x40, "主机读取命令计数", &log.hostReadCommands},
-      {0x50, "主机写入命令计数", &log.hostWriteCommands},
-      {0x60, "控制器忙碌时间", &log.busyMinutes},
-      {0x70, "通电周期计数", &log.powerCycles},
-      {0x80, "累计通电时间计数", &log.powerOnHours},
-      {0x90, "不安全关机计数", &log.unsafeShutdowns},
+      {0x20, KVX_TRANSLATE_NOOP("kvx", "读取数据单元"), &log.dataUnitsRead},
+      {0x30, KVX_TRANSLATE_NOOP("kvx", "写入数据单元"), &log.dataUnitsWritten},
+      {0x40, KVX_TRANSLATE_NOOP("kvx", "主机读取命令计数"), &log.hostReadCommands},
+      {0x50, KVX_TRANSLATE_NOOP("kvx", "主机写入命令计数"), &log.hostWriteCommands},
+      {0x60, KVX_TRANSLATE_NOOP("kvx", "控制器忙碌时间"), &log.busyMinutes},
+      {0x70, KVX_TRANSLATE_NOOP("kvx", "通电周期计数"), &log.powerCycles},
+      {0x80, KVX_TRANSLATE_NOOP("kvx", "累计通电时间计数"), &log.powerOnHours},
+      {0x90, KVX_TRANSLATE_NOOP("kvx", "不安全关机计数"), &log.unsafeShutdowns},
   };
   std::vector<NvmeHealthRow> rows = {
-      {0x00, "严重警告", hex, "", FailedIf(warn != 0)},
-      {0x01, "综合温度", celsius == -1 ? "" : std::to_string(celsius), "",
+      {0x00, KVX_TRANSLATE_NOOP("kvx", "严重警告"), hex, "", FailedIf(warn != 0)},
+      {0x01, KVX_TRANSLATE_NOOP("kvx", "综合温度"), celsius == -1 ? "" : std::to_string(celsius), "",
        FailedIf(warn & kNvmeWarnTemperature)},
-      {0x03, "可用备用空间", std::to_string(log.availableSpare), std::to_string(log.spareThreshold),
+      {0x03, KVX_TRANSLATE_NOOP("kvx", "可用备用空间"), std::to_string(log.availableSpare), std::to_string(log.spareThreshold),
        FailedIf(warn & kNvmeWarnSpare)},
-      {0x05, "已用寿命百分比", std::to_string(log.percentageUsed), "",
+      {0x05, KVX_TRANSLATE_NOOP("kvx", "已用寿命百分比"), std::to_string(log.percentageUsed), "",
        worn ? AttributeStatus::OkWithWarning : AttributeStatus::Ok},
   };
   for (const Counted& c : counters)
     rows.push_back({c.offset, c.name, CounterText(*c.counter), "", AttributeStatus::Ok});
-  rows.push_back({0xA0, "介质与数据完整性错误", CounterText(log.mediaErrors), "", media});
-  rows.push_back({0xB0, "错误日志条目数", CounterText(log.errorLogEntries), "", AttributeStatus::Ok});
+  rows.push_back({0xA0, KVX_TRANSLATE_NOOP("kvx", "介质与数据完整性错误"), CounterText(log.mediaErrors), "", media});
+  rows.push_back({0xB0, KVX_TRANSLATE_NOOP("kvx", "错误日志条目数"), CounterText(log.errorLogEntries), "", AttributeStatus::Ok});
   return rows;
 }
 
@@ -122,13 +124,13 @@ AttributeStatus NvmeVerdict(const std::vector<NvmeHealthRow>& rows, const NvmeSm
 const char* NvmeStatusText(AttributeStatus status) {
   switch (status) {
     case AttributeStatus::Failed:
-      return "失败";
+      return KVX_TRANSLATE_NOOP("kvx", "失败");
     case AttributeStatus::OkWithWarning:
-      return "警告";
+      return KVX_TRANSLATE_NOOP("kvx", "警告");
     case AttributeStatus::Ok:
       break;
   }
-  return "好";
+  return KVX_TRANSLATE_NOOP("kvx", "好");
 }
 
 int NvmeCelsius(const NvmeSmartLog& log) {

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "disk/nvme_smart.h"
+#include "platform/wording.h"
 
 namespace kvx {
 namespace {
@@ -18,53 +19,53 @@ struct NamedAttribute {
 
 // Searched in this order; the first match wins.
 constexpr NamedAttribute kAttributeNames[] = {
-    {0, "此处无属性", 9},
-    {1, "底层数据读取错误率", 7},
-    {2, "数据吞吐性能", 4},
-    {3, "马达旋转到标准转速所需时间", 0},
-    {4, "马达启动/停止计数", 9},
-    {5, "重映射扇区计数", 2},
+    {0, KVX_TRANSLATE_NOOP("kvx", "此处无属性"), 9},
+    {1, KVX_TRANSLATE_NOOP("kvx", "底层数据读取错误率"), 7},
+    {2, KVX_TRANSLATE_NOOP("kvx", "数据吞吐性能"), 4},
+    {3, KVX_TRANSLATE_NOOP("kvx", "马达旋转到标准转速所需时间"), 0},
+    {4, KVX_TRANSLATE_NOOP("kvx", "马达启动/停止计数"), 9},
+    {5, KVX_TRANSLATE_NOOP("kvx", "重映射扇区计数"), 2},
     {6, "Read Channel Margin", 7},
-    {7, "寻道错误率", 11},
-    {8, "寻道时间性能", 5},
-    {9, "累计通电时间计数", 6},
-    {10, "马达重试计数", 10},
-    {11, "校准重试计数", 3},
-    {12, "通电周期计数", 9},
-    {13, "软件读取错误率", 6},
-    {190, "气流温度", 7},
-    {191, "振动感测错误率", 8},
-    {192, "断电磁头缩回计数", 3},
-    {193, "磁头伸出周期计数", 10},
-    {194, "温度", 15},
-    {195, "硬件 ECC 校正", 4},
-    {196, "重新映射的扇区事件计数", 3},
-    {197, "当前待映射的扇区数", 4},
-    {198, "脱机无法校正的扇区数", 5},
-    {199, "Ultra DMA CRC 错误计数", 1},
-    {200, "写入错误率", 10},
-    {201, "已检测热骚动计数器", 6},
-    {202, "已增加热骚动计数器", 6},
-    {203, "磁头偏出取消", 12},
-    {204, "软件 ECC 校正", 7},
-    {205, "过热数据丢失率", 4},
-    {206, "磁头悬浮高度", 13},
-    {207, "S高电流使马达快速旋转", 5},
-    {208, "马达旋转蜂音", 14},
-    {209, "脱机寻道性能", 2},
-    {220, "盘体偏移", 16},
-    {221, "振动感测错误率", 8},
-    {222, "磁头已伸出时间", 12},
-    {223, "磁头伸出／缩回重试计数", 3},
-    {224, "磁头伸出摩擦力", 12},
-    {225, "磁头伸出／缩回周期计数", 3},
-    {226, "磁头伸出时间", 14},
-    {227, "转矩扩大计数", 0},
-    {228, "断电磁头缩回周期", 3},
-    {230, "巨磁阻磁头振幅", 8},
-    {231, "温度", 15},
-    {240, "磁头悬浮时间", 9},
-    {250, "读取错误重试率", 5},
+    {7, KVX_TRANSLATE_NOOP("kvx", "寻道错误率"), 11},
+    {8, KVX_TRANSLATE_NOOP("kvx", "寻道时间性能"), 5},
+    {9, KVX_TRANSLATE_NOOP("kvx", "累计通电时间计数"), 6},
+    {10, KVX_TRANSLATE_NOOP("kvx", "马达重试计数"), 10},
+    {11, KVX_TRANSLATE_NOOP("kvx", "校准重试计数"), 3},
+    {12, KVX_TRANSLATE_NOOP("kvx", "通电周期计数"), 9},
+    {13, KVX_TRANSLATE_NOOP("kvx", "软件读取错误率"), 6},
+    {190, KVX_TRANSLATE_NOOP("kvx", "气流温度"), 7},
+    {191, KVX_TRANSLATE_NOOP("kvx", "振动感测错误率"), 8},
+    {192, KVX_TRANSLATE_NOOP("kvx", "断电磁头缩回计数"), 3},
+    {193, KVX_TRANSLATE_NOOP("kvx", "磁头伸出周期计数"), 10},
+    {194, KVX_TRANSLATE_NOOP("kvx", "温度"), 15},
+    {195, KVX_TRANSLATE_NOOP("kvx", "硬件 ECC 校正"), 4},
+    {196, KVX_TRANSLATE_NOOP("kvx", "重新映射的扇区事件计数"), 3},
+    {197, KVX_TRANSLATE_NOOP("kvx", "当前待映射的扇区数"), 4},
+    {198, KVX_TRANSLATE_NOOP("kvx", "脱机无法校正的扇区数"), 5},
+    {199, KVX_TRANSLATE_NOOP("kvx", "Ultra DMA CRC 错误计数"), 1},
+    {200, KVX_TRANSLATE_NOOP("kvx", "写入错误率"), 10},
+    {201, KVX_TRANSLATE_NOOP("kvx", "已检测热骚动计数器"), 6},
+    {202, KVX_TRANSLATE_NOOP("kvx", "已增加热骚动计数器"), 6},
+    {203, KVX_TRANSLATE_NOOP("kvx", "磁头偏出取消"), 12},
+    {204, KVX_TRANSLATE_NOOP("kvx", "软件 ECC 校正"), 7},
+    {205, KVX_TRANSLATE_NOOP("kvx", "过热数据丢失率"), 4},
+    {206, KVX_TRANSLATE_NOOP("kvx", "磁头悬浮高度"), 13},
+    {207, KVX_TRANSLATE_NOOP("kvx", "S高电流使马达快速旋转"), 5},
+    {208, KVX_TRANSLATE_NOOP("kvx", "马达旋转蜂音"), 14},
+    {209, KVX_TRANSLATE_NOOP("kvx", "脱机寻道性能"), 2},
+    {220, KVX_TRANSLATE_NOOP("kvx", "盘体偏移"), 16},
+    {221, KVX_TRANSLATE_NOOP("kvx", "振动感测错误率"), 8},
+    {222, KVX_TRANSLATE_NOOP("kvx", "磁头已伸出时间"), 12},
+    {223, KVX_TRANSLATE_NOOP("kvx", "磁头伸出／缩回重试计数"), 3},
+    {224, KVX_TRANSLATE_NOOP("kvx", "磁头伸出摩擦力"), 12},
+    {225, KVX_TRANSLATE_NOOP("kvx", "磁头伸出／缩回周期计数"), 3},
+    {226, KVX_TRANSLATE_NOOP("kvx", "磁头伸出时间"), 14},
+    {227, KVX_TRANSLATE_NOOP("kvx", "转矩扩大计数"), 0},
+    {228, KVX_TRANSLATE_NOOP("kvx", "断电磁头缩回周期"), 3},
+    {230, KVX_TRANSLATE_NOOP("kvx", "巨磁阻磁头振幅"), 8},
+    {231, KVX_TRANSLATE_NOOP("kvx", "温度"), 15},
+    {240, KVX_TRANSLATE_NOOP("kvx", "磁头悬浮时间"), 9},
+    {250, KVX_TRANSLATE_NOOP("kvx", "读取错误重试率"), 5},
 };
 static_assert(std::size(kAttributeNames) == 47);
 
@@ -85,7 +86,7 @@ const uint8_t* Entry(const SendCmdOutImage& image, int slot) {
 std::string AttributeName(uint8_t id) {
   for (const NamedAttribute& a : kAttributeNames)
     if (a.id == id) return std::string(a.text) + std::string(a.blanks, ' ');
-  return "(未知的属性)";
+  return KVX_TRANSLATE_NOOP("kvx", "(未知的属性)");
 }
 
 std::string AttributeRowLabel(uint8_t id) {
@@ -125,11 +126,11 @@ AttributeStatus OverallHealth(const std::vector<SmartAttribute>& rows) {
 }
 
 const char* StatusText(AttributeStatus status) {
-  return status == AttributeStatus::Failed ? "失败" : "好";
+  return status == AttributeStatus::Failed ? KVX_TRANSLATE_NOOP("kvx", "失败") : KVX_TRANSLATE_NOOP("kvx", "好");
 }
 
 std::string PowerOnText(const std::vector<SmartAttribute>& rows) {
-  std::string text = "未知";
+  std::string text = KVX_TRANSLATE_NOOP("kvx", "未知");
   for (const SmartAttribute& r : rows)
     if (r.id == kAttrPowerOnHours) text = std::to_string(r.raw);
   return text;

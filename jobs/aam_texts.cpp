@@ -26,7 +26,6 @@ AamView AamViewOf(bool enabled, int levels) {
   // A level outside the offered range (a failed IDENTIFY reads 255) is
   // never sent back: Set sends what the slider shows.
   view.sliderLevel = std::clamp(current, kAamLevelMin, kAamLevelMax);
-  view.newLevel = std::to_string(view.sliderLevel);
   view.usable = true;
   view.enabled = enabled;
   return view;
@@ -36,7 +35,6 @@ AamView AamViewWithoutAam() {
   AamView view;
   view.current = "n/a";
   view.recommended = "n/a";
-  view.newLevel = "0";
   return view;
 }
 

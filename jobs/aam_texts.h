@@ -16,8 +16,7 @@ constexpr int kAamLevelMax = 254;
 struct AamView {
   std::string current;      // "当前值："
   std::string recommended;  // "缺省值："
-  std::string newLevel;     // "新值", the level Set sends
-  int sliderLevel = kAamLevelMax;
+  int sliderLevel = kAamLevelMax;  // where the slider goes: the level Set sends, "新值"
   bool usable = false;   // Set, the slider and the sweep can be used
   bool enabled = false;  // the "打开" box
 };

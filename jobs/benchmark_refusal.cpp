@@ -1,6 +1,7 @@
 #include "jobs/benchmark_refusal.h"
 
 #include "jobs/benchmark_result.h"
+#include "text/fill_text.h"
 #include "text/number_text.h"
 
 namespace kvx {
@@ -15,11 +16,11 @@ uint64_t BenchmarkMinimumSectors(int32_t blockSize) {
   return uint64_t{kRateSamples} * static_cast<uint32_t>(blockSize);
 }
 
-std::string BenchmarkRefusal(const DriveRecord& disk, int32_t blockSize) {
+std::string BenchmarkRefusal(const DriveRecord& disk, int32_t blockSize, Wording wording) {
   const uint64_t minimumSectors = BenchmarkMinimumSectors(blockSize);
   if (disk.sectorCount >= minimumSectors) return {};
   const double minimumMB = static_cast<double>(minimumSectors) * disk.bytesPerSector / 1048576.0;
-  return "磁盘太小，无法测试！\n至少需要 " + FixedText(minimumMB, 1) + " MB。";
+  return Fill(wording(KVX_TRANSLATE_NOOP("kvx", "磁盘太小，无法测试！\n至少需要 %1 MB。")), {FixedText(minimumMB, 1)});
 }
 
 }  // namespace kvx

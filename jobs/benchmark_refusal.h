@@ -6,6 +6,7 @@
 #include <string>
 
 #include "disk/drive_record.h"
+#include "platform/wording.h"
 
 namespace kvx {
 
@@ -20,6 +21,6 @@ uint64_t BenchmarkMinimumSectors(int32_t blockSize);
 
 // The message that refuses a benchmark of disk with blocks of blockSize
 // sectors, or an empty text when every phase can measure it.
-std::string BenchmarkRefusal(const DriveRecord& disk, int32_t blockSize);
+std::string BenchmarkRefusal(const DriveRecord& disk, int32_t blockSize, Wording wording = SourceWording);
 
 }  // namespace kvx

@@ -25,7 +25,9 @@ constexpr const char* kWriteModeLine = "写入传输速率       ";
 
 int32_t RateKBpsOf(double bytesPerSecond) { return RateKBps(bytesPerSecond, 1.0); }
 
-std::string RateText(int32_t kbps) { return FixedText(kbps / 1024.0, 1) + " MB/秒"; }
+std::string RateText(int32_t kbps, Wording wording) {
+  return FixedText(kbps / 1024.0, 1) + " " + wording(KVX_TRANSLATE_NOOP("kvx", "MB/秒"));
+}
 
 std::string AccessTimeText(double ms) { return FixedText(ms, 1) + " ms"; }
 
@@ -47,7 +49,7 @@ std::string BenchmarkReport(const std::string& model, int mode, const BenchmarkT
   return report;
 }
 
-BenchmarkTexts BenchmarkTextsOf(const BenchmarkResult& result) {
+BenchmarkTexts BenchmarkTextsOf(const BenchmarkResult& result, Wording wording) {
   BenchmarkTexts texts;
   const auto& samples = result.transfer.samples;
   if (!samples.empty()) {
@@ -60,16 +62,16 @@ BenchmarkTexts BenchmarkTextsOf(const BenchmarkResult& result) {
       maximum = std::max(maximum, rate);
       sum += rate;
     }
-    texts.minimum = RateText(minimum);
-    texts.maximum = RateText(maximum);
+    texts.minimum = RateText(minimum, wording);
+    texts.maximum = RateText(maximum, wording);
     // The mean of the 200 whole rates, its remainder dropped.
-    if (result.transfer.completed) texts.average = RateText(static_cast<int32_t>(sum / kRateSamples));
+    if (result.transfer.completed) texts.average = RateText(static_cast<int32_t>(sum / kRateSamples), wording);
   }
   if (result.transfer.completed) {
     texts.cpuUsage = result.cpuReadings ? FixedText(result.cpuPercent, 1) + "%" : CpuUsageText(0, 0);
   }
   if (result.access.completed) texts.accessTime = AccessTimeText(result.access.averageMicroseconds / 1000.0);
-  if (result.burstCompleted) texts.burstRate = RateText(RateKBpsOf(result.burstBytesPerSecond));
+  if (result.burstCompleted) texts.burstRate = RateText(RateKBpsOf(result.burstBytesPerSecond), wording);
   return texts;
 }
 

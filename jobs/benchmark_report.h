@@ -6,6 +6,7 @@
 #include <string>
 
 #include "jobs/benchmark_result.h"
+#include "platform/wording.h"
 
 namespace kvx {
 
@@ -23,7 +24,7 @@ struct BenchmarkTexts {
 // The whole KB/s the page and the report show for a rate.
 int32_t RateKBpsOf(double bytesPerSecond);
 // "%.1f MB/秒" of a rate in KB/s.
-std::string RateText(int32_t kbps);
+std::string RateText(int32_t kbps, Wording wording = SourceWording);
 // "%.1f ms".
 std::string AccessTimeText(double ms);
 // "%.1f%%" of the mean of the samples; "n/a" when there is no sample.
@@ -35,7 +36,7 @@ std::string BenchmarkReport(const std::string& model, int mode, const BenchmarkT
 
 // The texts of what result holds: the minimum and maximum once a sample
 // exists, the other figures once their phase completed.
-BenchmarkTexts BenchmarkTextsOf(const BenchmarkResult& result);
+BenchmarkTexts BenchmarkTextsOf(const BenchmarkResult& result, Wording wording = SourceWording);
 // BenchmarkReport of the result's model, mode and texts.
 std::string TextReport(const BenchmarkResult& result);
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/wording.h"
+
 namespace kvx {
 namespace {
 
@@ -35,14 +37,16 @@ std::string VolumeLine(DiskSystem& system, const VolumeEntry& v) {
 }  // namespace
 
 std::string NoDiskMessage(bool administrator) {
-  return administrator ? "没有找到磁盘" : "Korvex 专业版需要 Administrator 权限";
+  return administrator ? KVX_TRANSLATE_NOOP("kvx", "没有找到磁盘")
+                       : KVX_TRANSLATE_NOOP("kvx", "需要管理员权限：请用 sudo 或 pkexec 运行");
 }
 
 std::string DevicePathMessage(const std::string& path, int reason) {
   // ENOTBLK's own text, "Block device required", would leave out image files.
   const char* why =
       reason == ENOTBLK ? "not a block device or regular file" : std::strerror(reason);
-  return path + ": " + why;
+  const bool rights = reason == EACCES || reason == EPERM;
+  return path + ": " + why + (rights ? " (administrator rights needed: run it with sudo or pkexec)" : "");
 }
 
 std::string DiskListText(DiskSystem& system, const DiskTable& table) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "text/fill_text.h"
 #include "text/number_text.h"
 
 namespace kvx {
@@ -103,26 +104,27 @@ bool TakeReading(const MonitorSource& source, int64_t nowNs, CounterReading& out
 }
 
 bool ApplySample(SampleResult result, const IoRates& rates, IoHistory& history,
-                 MonitorTexts& texts) {
+                 MonitorTexts& texts, Wording wording) {
   if (result != SampleResult::kSample && result != SampleResult::kGone) return false;
   const bool gone = result == SampleResult::kGone;
   const int64_t read = gone ? 0 : rates.readBytes;
   const int64_t write = gone ? 0 : rates.writeBytes;
   history.readPeak = std::max(history.readPeak, read);
   history.writePeak = std::max(history.writePeak, write);
-  texts.readPeak = FormatRate(history.readPeak);
-  texts.writePeak = FormatRate(history.writePeak);
-  texts.readSpeed = gone ? kNoValue : FormatRate(read);
-  texts.writeSpeed = gone ? kNoValue : FormatRate(write);
-  texts.readIo = gone ? kNoValue : IoText(rates.reads);
-  texts.writeIo = gone ? kNoValue : IoText(rates.writes);
+  texts.readPeak = FormatRate(history.readPeak, wording);
+  texts.writePeak = FormatRate(history.writePeak, wording);
+  texts.readSpeed = gone ? kNoValue : FormatRate(read, wording);
+  texts.writeSpeed = gone ? kNoValue : FormatRate(write, wording);
+  texts.readIo = gone ? kNoValue : IoText(rates.reads, wording);
+  texts.writeIo = gone ? kNoValue : IoText(rates.writes, wording);
   history.readRate[history.ringIndex] = read;
   history.writeRate[history.ringIndex] = write;
   history.ringIndex = (history.ringIndex + 1) % kRingSize;
   return true;
 }
 
-DiskMonitor::DiskMonitor(std::string procRoot, std::string sysRoot) {
+DiskMonitor::DiskMonitor(std::string procRoot, std::string sysRoot, Wording wording)
+    : wording_(wording) {
   source_.procRoot = std::move(procRoot);
   source_.sysRoot = std::move(sysRoot);
 }
@@ -143,7 +145,7 @@ bool DiskMonitor::Reset(const std::string& diskName, bool allDisks, int64_t nowN
 SampleResult DiskMonitor::Tick(int64_t nowNs) {
   const SampleResult result = Read(nowNs);
   const IoRates rates = result == SampleResult::kSample ? result_.samples.back().total : IoRates{};
-  ApplySample(result, rates, history_, texts_);
+  ApplySample(result, rates, history_, texts_, wording_);
   return result;
 }
 
@@ -162,16 +164,18 @@ SampleResult DiskMonitor::Read(int64_t nowNs) {
   return result;
 }
 
-std::string FormatRate(int64_t bytesPerSecond) {
+std::string FormatRate(int64_t bytesPerSecond, Wording wording) {
   if (bytesPerSecond >= kOneMegabyteRateFloor) {
     const double megabytes = static_cast<double>(bytesPerSecond) / kBytesPerMegabyte;
-    return FixedText(megabytes, megabytes > 100 ? 0 : 1) + " MB/秒";
+    return FixedText(megabytes, megabytes > 100 ? 0 : 1) + " " + wording(KVX_TRANSLATE_NOOP("kvx", "MB/秒"));
   }
-  if (bytesPerSecond >= 1 && bytesPerSecond <= 1023) return "1 KB/秒";
-  return std::to_string(bytesPerSecond >> 10) + " KB/秒";
+  const int64_t kilobytes = bytesPerSecond >= 1 && bytesPerSecond <= 1023 ? 1 : bytesPerSecond >> 10;
+  return std::to_string(kilobytes) + " " + wording(KVX_TRANSLATE_NOOP("kvx", "KB/秒"));
 }
 
-std::string IoText(int64_t perSecond) { return std::to_string(perSecond) + "/秒"; }
+std::string IoText(int64_t perSecond, Wording wording) {
+  return Fill(wording(KVX_TRANSLATE_NOOP("kvx", "%1/秒")), {std::to_string(perSecond)});
+}
 
 int LogScaleRow(int height, double value) {
   if (value <= 1) return 0;

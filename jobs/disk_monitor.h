@@ -9,6 +9,7 @@
 
 #include "jobs/disk_monitor_result.h"
 #include "platform/disk_stats.h"
+#include "platform/wording.h"
 
 namespace kvx {
 
@@ -68,13 +69,15 @@ struct MonitorTexts {
 // A sample updates peaks, texts and the ring; a gone disk shows "-" for its
 // speeds and operations and stores zero samples; a baseline or a skipped
 // second changes nothing. Returns whether the ring advanced.
-bool ApplySample(SampleResult result, const IoRates& rates, IoHistory& history, MonitorTexts& texts);
+bool ApplySample(SampleResult result, const IoRates& rates, IoHistory& history, MonitorTexts& texts,
+                 Wording wording = SourceWording);
 
 // The page's monitor of one disk (by kernel name) or of all disks: each
-// tick's sample goes into the ring, the texts and the result.
+// tick's sample goes into the ring, the texts (in its wording) and the result.
 class DiskMonitor {
  public:
-  explicit DiskMonitor(std::string procRoot = "/proc", std::string sysRoot = "/sys");
+  explicit DiskMonitor(std::string procRoot = "/proc", std::string sysRoot = "/sys",
+                       Wording wording = SourceWording);
 
   // Clears history, texts and result and takes the baseline reading; false
   // when the counters cannot be read at all.
@@ -96,13 +99,14 @@ class DiskMonitor {
   IoHistory history_;
   MonitorTexts texts_;
   MonitorResult result_;
+  Wording wording_;
 };
 
 // The rate as the monitor shows it: "%.0f MB/秒" above 100 MB/s, "%.1f MB/秒"
 // from 1,024,000 bytes/s, else whole KB/s ("1 KB/秒" for 1 to 1,023 bytes/s).
-std::string FormatRate(int64_t bytesPerSecond);
+std::string FormatRate(int64_t bytesPerSecond, Wording wording = SourceWording);
 // Operations per second: "%d/秒".
-std::string IoText(int64_t perSecond);
+std::string IoText(int64_t perSecond, Wording wording = SourceWording);
 
 // The row height of a value on the chart's logarithmic scale: the integer
 // part of height x log10(value) / 6; 0 for values up to 1.

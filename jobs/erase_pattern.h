@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "jobs/lcg_generator.h"
+#include "platform/wording.h"
 
 namespace kvx {
 
@@ -25,8 +26,8 @@ struct EraseMethodRow {
   const char* keyword;  // korvex erase --method, and the JSON report's method
 };
 inline constexpr EraseMethodRow kEraseMethods[kEraseMethodCount] = {
-    {"全零填充", 1, "zero"},
-    {"随机填充", 1, "random"},
+    {KVX_TRANSLATE_NOOP("kvx", "全零填充"), 1, "zero"},
+    {KVX_TRANSLATE_NOOP("kvx", "随机填充"), 1, "random"},
     {"DoD 5220.22-M", 7, "dod"},
     {"Gutmann", 35, "gutmann"},
 };

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "text/fill_text.h"
 #include "text/number_text.h"
 #include "text/report_text.h"
 
@@ -48,22 +49,31 @@ std::string EraseLogTime(const std::tm& local) {
   return std::string(text, std::strftime(text, sizeof text, "[%H:%M:%S]", &local));
 }
 
-std::string EraseStartMessage(const std::string& methodName) {
-  return "开始 " + methodName + " 删除";
+std::string EraseStartMessage(const char* methodName, Wording wording) {
+  return Fill(wording(KVX_TRANSLATE_NOOP("kvx", "开始 %1 删除")), {wording(methodName)});
 }
 
-std::string PassStartMessage(int32_t pass) { return "通过 " + std::to_string(pass); }
+std::string PassStartMessage(int32_t pass, Wording wording) {
+  return Fill(wording(KVX_TRANSLATE_NOOP("kvx", "通过 %1")), {std::to_string(pass)});
+}
 
-std::string PassErrorsMessage(int32_t errors) { return "错误：" + std::to_string(errors); }
+std::string PassErrorsMessage(int32_t errors, Wording wording) {
+  return Fill(wording(KVX_TRANSLATE_NOOP("kvx", "错误：%1")), {std::to_string(errors)});
+}
 
-std::string PassTimeMessage(int64_t seconds) { return "时间：" + ElapsedText(seconds); }
+std::string PassTimeMessage(int64_t seconds, Wording wording) {
+  return Fill(wording(KVX_TRANSLATE_NOOP("kvx", "时间：%1")), {ElapsedText(seconds)});
+}
 
-std::string TotalTimeMessage(int64_t seconds) { return "全部时间：" + ElapsedText(seconds); }
+std::string TotalTimeMessage(int64_t seconds, Wording wording) {
+  return Fill(wording(KVX_TRANSLATE_NOOP("kvx", "全部时间：%1")), {ElapsedText(seconds)});
+}
 
-std::string VerifyStartMessage() { return "开始校验"; }
+std::string VerifyStartMessage(Wording wording) { return wording(KVX_TRANSLATE_NOOP("kvx", "开始校验")); }
 
-std::string VerifyResultMessage(int32_t verifyErrors) {
-  return verifyErrors == 0 ? "校验通过" : "校验错误：" + std::to_string(verifyErrors);
+std::string VerifyResultMessage(int32_t verifyErrors, Wording wording) {
+  if (verifyErrors == 0) return wording(KVX_TRANSLATE_NOOP("kvx", "校验通过"));
+  return Fill(wording(KVX_TRANSLATE_NOOP("kvx", "校验错误：%1")), {std::to_string(verifyErrors)});
 }
 
 std::string EraseReport(const std::string& model, const EraseTexts& texts,
@@ -103,12 +113,12 @@ int64_t RunProgressOf(const EraseResult& result) {
   return RunProgress(done, steps, PassProgressOf(result));
 }
 
-std::string VerifyTextOf(const EraseResult& result) {
+std::string VerifyTextOf(const EraseResult& result, Wording wording) {
   if (!result.verify.asked) return {};
-  return result.finished ? VerifyResultMessage(result.verify.errors) : "-";
+  return result.finished ? VerifyResultMessage(result.verify.errors, wording) : "-";
 }
 
-std::vector<EraseLogRow> EraseLogRows(const EraseResult& result) {
+std::vector<EraseLogRow> EraseLogRows(const EraseResult& result, Wording wording) {
   std::vector<EraseLogRow> rows;
   auto add = [&rows](EraseWallTime when, std::string message, int icon) {
     const std::time_t t = std::chrono::system_clock::to_time_t(when);
@@ -119,27 +129,27 @@ std::vector<EraseLogRow> EraseLogRows(const EraseResult& result) {
   const char* method = result.method >= 0 && result.method < kEraseMethodCount
                            ? kEraseMethods[result.method].name
                            : "";
-  add(result.started, EraseStartMessage(method), kLogInformation);
+  add(result.started, EraseStartMessage(method, wording), kLogInformation);
   // Each pass's end counts the errors of the run so far.
   int32_t errors = 0;
   for (const ErasePassResult& pass : result.passes) {
-    add(pass.started, PassStartMessage(pass.number), kLogInformation);
+    add(pass.started, PassStartMessage(pass.number, wording), kLogInformation);
     if (!pass.done) break;
     errors += pass.errors;
-    add(pass.ended, PassErrorsMessage(errors), errors > 0 ? kLogError : kLogNoIcon);
-    add(pass.ended, PassTimeMessage(static_cast<int64_t>(pass.seconds)), kLogNoIcon);
+    add(pass.ended, PassErrorsMessage(errors, wording), errors > 0 ? kLogError : kLogNoIcon);
+    add(pass.ended, PassTimeMessage(static_cast<int64_t>(pass.seconds), wording), kLogNoIcon);
   }
-  if (result.verify.started) add(result.verify.startedAt, VerifyStartMessage(), kLogInformation);
+  if (result.verify.started) add(result.verify.startedAt, VerifyStartMessage(wording), kLogInformation);
   if (result.finished) {
-    add(result.ended, TotalTimeMessage(static_cast<int64_t>(result.seconds)), kLogNoIcon);
+    add(result.ended, TotalTimeMessage(static_cast<int64_t>(result.seconds), wording), kLogNoIcon);
     if (result.verify.asked) {
-      add(result.ended, VerifyResultMessage(result.verify.errors),
+      add(result.ended, VerifyResultMessage(result.verify.errors, wording),
           result.verify.errors > 0 ? kLogError : kLogInformation);
     }
   } else if (result.end == RunEnd::kDiskGone) {
-    add(result.ended, kEraseDiskGoneMessage, kLogError);
+    add(result.ended, wording(kEraseDiskGoneMessage), kLogError);
   } else if (result.end == RunEnd::kWriteRefused) {
-    add(result.ended, kEraseDiskInUseMessage, kLogError);
+    add(result.ended, wording(kEraseDiskInUseMessage), kLogError);
   }
   return rows;
 }

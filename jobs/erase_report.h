@@ -2,6 +2,8 @@
 // text report, built from the same texts the page shows.
 #pragma once
 
+#include "platform/wording.h"
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -50,19 +52,22 @@ int64_t RunProgress(int32_t stepsDone, int32_t steps, int64_t passProgress);
 
 // The log's time column: "[%H:%M:%S]" of a local time.
 std::string EraseLogTime(const std::tm& local);
-// The log's messages.
-std::string EraseStartMessage(const std::string& methodName);  // "开始 %s 删除"
-std::string PassStartMessage(int32_t pass);                    // "通过 %d"
-std::string PassErrorsMessage(int32_t errors);                 // "错误：%d"
-std::string PassTimeMessage(int64_t seconds);                  // "时间：%d:%02d"
-std::string TotalTimeMessage(int64_t seconds);                 // "全部时间：%d:%02d"
-std::string VerifyStartMessage();                              // "开始校验"
+// The log's messages, in that wording: "开始 %s 删除" of a marked method
+// name, "通过 %d", "错误：%d", "时间：%d:%02d", "全部时间：%d:%02d", "开始校验".
+std::string EraseStartMessage(const char* methodName, Wording wording = SourceWording);
+std::string PassStartMessage(int32_t pass, Wording wording = SourceWording);
+std::string PassErrorsMessage(int32_t errors, Wording wording = SourceWording);
+std::string PassTimeMessage(int64_t seconds, Wording wording = SourceWording);
+std::string TotalTimeMessage(int64_t seconds, Wording wording = SourceWording);
+std::string VerifyStartMessage(Wording wording = SourceWording);
 // "校验通过" when every block matched, else "校验错误：%d" of the blocks that did not.
-std::string VerifyResultMessage(int32_t verifyErrors);
+std::string VerifyResultMessage(int32_t verifyErrors, Wording wording = SourceWording);
 
 // The log's line for a run that ended on a disk gone, or in use at the first write.
-inline constexpr const char* kEraseDiskGoneMessage = "磁盘已不可访问（已移除或断开），删除中止。";
-inline constexpr const char* kEraseDiskInUseMessage = "磁盘正在使用中，删除中止。未写入任何数据。";
+inline constexpr const char* kEraseDiskGoneMessage =
+    KVX_TRANSLATE_NOOP("kvx", "磁盘已不可访问（已移除或断开），删除中止。");
+inline constexpr const char* kEraseDiskInUseMessage =
+    KVX_TRANSLATE_NOOP("kvx", "磁盘正在使用中，删除中止。未写入任何数据。");
 
 // The report: a title naming the disk, the erased data and the elapsed
 // time, the verification's result when the last run verified (verifyText
@@ -78,10 +83,10 @@ int64_t PassProgressOf(const EraseResult& result);
 int64_t RunProgressOf(const EraseResult& result);
 // What the page's verify figure shows: "" when the run does not verify,
 // "-" until its read-back is done, then VerifyResultMessage.
-std::string VerifyTextOf(const EraseResult& result);
+std::string VerifyTextOf(const EraseResult& result, Wording wording = SourceWording);
 // The run's log, in order, its times the local times of its moments; a
-// run that goes on only adds rows to it.
-std::vector<EraseLogRow> EraseLogRows(const EraseResult& result);
+// run that goes on only adds rows to it. Its messages are in that wording.
+std::vector<EraseLogRow> EraseLogRows(const EraseResult& result, Wording wording = SourceWording);
 // EraseReport of the run.
 std::string TextReport(const EraseResult& result);
 

@@ -1,6 +1,7 @@
 #include "jobs/error_scan_report.h"
 
 #include "jobs/benchmark_report.h"
+#include "text/fill_text.h"
 #include "text/number_text.h"
 #include "text/report_text.h"
 
@@ -21,16 +22,18 @@ std::string ScanPositionText(uint64_t sector, uint32_t bytesPerSector) {
   return std::to_string(SectorMiB(sector, bytesPerSector)) + " MB";
 }
 
-std::string ScanSpeedText(int32_t kbps, bool quick) { return quick ? "n/a" : RateText(kbps); }
+std::string ScanSpeedText(int32_t kbps, bool quick, Wording wording) {
+  return quick ? "n/a" : RateText(kbps, wording);
+}
 
 std::string DamagedShareText(int32_t damagedCount, int32_t blockCount) {
   if (blockCount <= 0) return "-";
   return FixedText(damagedCount * 100.0 / blockCount, 1) + " %";
 }
 
-std::string FailedReadText(uint64_t sector, uint32_t bytesPerSector) {
-  return "错误在： " + std::to_string(SectorMiB(sector, bytesPerSector)) + " MB (LBA " +
-         std::to_string(sector) + ")";
+std::string FailedReadText(uint64_t sector, uint32_t bytesPerSector, Wording wording) {
+  return Fill(wording(KVX_TRANSLATE_NOOP("kvx", "错误在： %1 MB (LBA %2)")),
+              {std::to_string(SectorMiB(sector, bytesPerSector)), std::to_string(sector)});
 }
 
 std::string BlockSizeCaption(uint64_t nominalSectors, uint32_t bytesPerSector) {
@@ -40,10 +43,11 @@ std::string BlockSizeCaption(uint64_t nominalSectors, uint32_t bytesPerSector) {
   return " = " + std::to_string(kb) + " KB";
 }
 
-std::string ErrorScanRefusal(const DriveRecord* disk) {
-  if (!disk) return "没有磁盘，无法扫描！";
-  if (!disk->handle) return "磁盘无法打开，无法扫描！";
-  if (disk->sectorCount == 0 || disk->bytesPerSector == 0) return "磁盘为空，无法扫描！";
+std::string ErrorScanRefusal(const DriveRecord* disk, Wording wording) {
+  if (!disk) return wording(KVX_TRANSLATE_NOOP("kvx", "没有磁盘，无法扫描！"));
+  if (!disk->handle) return wording(KVX_TRANSLATE_NOOP("kvx", "磁盘无法打开，无法扫描！"));
+  if (disk->sectorCount == 0 || disk->bytesPerSector == 0)
+    return wording(KVX_TRANSLATE_NOOP("kvx", "磁盘为空，无法扫描！"));
   return {};
 }
 
@@ -57,20 +61,20 @@ std::string ErrorScanReport(const std::string& model, const ErrorScanTexts& text
   return report;
 }
 
-ErrorScanTexts ScanTexts(const ScanResult& result) {
+ErrorScanTexts ScanTexts(const ScanResult& result, Wording wording) {
   ErrorScanTexts texts;
   if (result.blocksDone <= 0 || result.blocksDone > result.blocksTotal()) return texts;
   const ScanBlock& last = result.blocks[static_cast<size_t>(result.blocksDone - 1)];
   const double bytes = static_cast<double>(last.sectorsRead) * result.sectorBytes;
   texts.position = ScanPositionText(result.position, result.sectorBytes);
-  texts.speed = ScanSpeedText(RateKBps(bytes, last.readUs / 1e6), result.quick);
+  texts.speed = ScanSpeedText(RateKBps(bytes, last.readUs / 1e6), result.quick, wording);
   texts.elapsed = ElapsedText(result.elapsedUs / 1000000);
   texts.damagedShare = DamagedShareText(result.blocksDamaged, result.blocksTotal());
   return texts;
 }
 
-FailedReadRow FailedReadRowAt(const ScanResult& result, size_t k) {
-  return {std::to_string(k + 1), FailedReadText(result.failedReads[k], result.sectorBytes)};
+FailedReadRow FailedReadRowAt(const ScanResult& result, size_t k, Wording wording) {
+  return {std::to_string(k + 1), FailedReadText(result.failedReads[k], result.sectorBytes, wording)};
 }
 
 std::vector<FailedReadRow> FailedReadRows(const ScanResult& result) {

@@ -10,6 +10,7 @@
 #include "disk/drive_record.h"
 #include "jobs/error_scan_result.h"
 #include "jobs/surface_common.h"  // ElapsedText and SectorMiB
+#include "platform/wording.h"
 
 namespace kvx {
 
@@ -30,16 +31,16 @@ struct FailedReadRow {
 // "%d MB" of the position reached.
 std::string ScanPositionText(uint64_t sector, uint32_t bytesPerSector);
 // "%.1f MB/秒" of a speed in KB/s; "n/a" in quick mode.
-std::string ScanSpeedText(int32_t kbps, bool quick);
+std::string ScanSpeedText(int32_t kbps, bool quick, Wording wording = SourceWording);
 // "%.1f %" of the failed reads against the blocks.
 std::string DamagedShareText(int32_t damagedCount, int32_t blockCount);
 // "错误在： %d MB (LBA %d)" of a failed read's first sector.
-std::string FailedReadText(uint64_t sector, uint32_t bytesPerSector);
+std::string FailedReadText(uint64_t sector, uint32_t bytesPerSector, Wording wording = SourceWording);
 // " = %d KB" of one map cell, or " = %d MB" from 10,000 KB on.
 std::string BlockSizeCaption(uint64_t nominalSectors, uint32_t bytesPerSector);
 
 // Why disk cannot be scanned (none, no sectors, not open); empty when it can.
-std::string ErrorScanRefusal(const DriveRecord* disk);
+std::string ErrorScanRefusal(const DriveRecord* disk, Wording wording = SourceWording);
 
 // The report: a title naming the disk, the position, damaged share and
 // elapsed time, then one line per failed read; every line ends in CR LF.
@@ -47,10 +48,10 @@ std::string ErrorScanReport(const std::string& model, const ErrorScanTexts& text
                             const std::vector<FailedReadRow>& rows);
 
 // The four values of a result: those of its last finished block, the
-// dashes before the first.
-ErrorScanTexts ScanTexts(const ScanResult& result);
+// dashes before the first; in that wording.
+ErrorScanTexts ScanTexts(const ScanResult& result, Wording wording = SourceWording);
 // The list's row of failed read k (from 0), numbered from 1.
-FailedReadRow FailedReadRowAt(const ScanResult& result, size_t k);
+FailedReadRow FailedReadRowAt(const ScanResult& result, size_t k, Wording wording = SourceWording);
 // The list's row of each failed read.
 std::vector<FailedReadRow> FailedReadRows(const ScanResult& result);
 // ErrorScanReport of the result's model, values and rows.

@@ -11,13 +11,13 @@ enum ExitStatus : int {
   // The run completed and its log, if one was asked for, was written whole;
   // or the window was closed.
   kExitDone = 0,
-  // The run failed (a read error, the disk gone), its log could not be written, or the
-  // start-up ended early (no disk, no such /DISK:).
+  // The run failed (a read error, the disk gone), its log could not be written, the
+  // start-up ended early (no such /DISK:), or a --device lacked the rights to open it.
   kExitFailed = 1,
   // The command line cannot be used: a malformed option, a --device path
   // that is no disk, or a run that could never end without a user.
   kExitUsage = 2,
-  // --list found no disk of the machine that could be opened.
+  // No disk of the machine could be opened (--list, the window's start-up).
   kExitNoDisk = 3,
   // The run completed and the drive is in trouble: its SMART or NVMe
   // health fails or warns, the scan found damaged blocks, or the erase's

@@ -8,16 +8,16 @@
 
 namespace kvx {
 
-std::string FolderSizeCell(const UsageNode& node) {
+std::string FolderSizeCell(const UsageNode& node, Wording wording) {
   if (!node.sizeKnown) return {};
   // Nothing in it was counted, so the mark stands for its size (and fits the column).
-  return node.unreadable ? "无法读取" : FolderSizeText(node.bytes);
+  return node.unreadable ? wording(KVX_TRANSLATE_NOOP("kvx", "无法读取")) : FolderSizeText(node.bytes, wording);
 }
 
-std::string FolderScanStatus(const UsageTree& tree) {
+std::string FolderScanStatus(const UsageTree& tree, Wording wording) {
   const UsageCounts& c = tree.totals;
-  std::string status = FolderStatusText(c.bytes, c.files, c.folders, c.unreadableFolders);
-  if (tree.failure != 0) status += "，" + FolderFailureText(tree.failure);
+  std::string status = FolderStatusText(c.bytes, c.files, c.folders, c.unreadableFolders, wording);
+  if (tree.failure != 0) status += wording(KVX_TRANSLATE_NOOP("kvx", "，")) + FolderFailureText(tree.failure, wording);
   return status;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "text/fill_text.h"
 #include "text/number_text.h"
 
 namespace kvx {
@@ -43,9 +44,9 @@ size_t Utf8Length(std::string_view s) {
 
 }  // namespace
 
-std::string FolderSizeText(uint64_t bytes) {
+std::string FolderSizeText(uint64_t bytes, Wording wording) {
   if (bytes == 0) return "0";
-  if (bytes < 1024) return FixedText(static_cast<double>(bytes), 0) + " 字节";
+  if (bytes < 1024) return FixedText(static_cast<double>(bytes), 0) + " " + wording(KVX_TRANSLATE_NOOP("kvx", "字节"));
   static constexpr const char* kUnits[] = {"KB", "MB", "GB"};
   int unit = 0;
   while (unit < 2 && bytes >= (uint64_t{1} << (10 * (unit + 2)))) ++unit;
@@ -69,18 +70,21 @@ int32_t FolderShare(uint64_t foundBytes, uint64_t usedBytes) {
   return static_cast<int32_t>(std::min<unsigned __int128>(share, 999));
 }
 
-std::string FolderStatusText(uint64_t bytes, int64_t files, int64_t folders, int64_t unreadable) {
-  std::string text = FolderSizeText(bytes) + "，" + std::to_string(files) + " 个文件，" +
-                     std::to_string(folders) + " 个文件夹";
-  if (unreadable > 0) text += "，" + std::to_string(unreadable) + " 个文件夹无法读取";
+std::string FolderStatusText(uint64_t bytes, int64_t files, int64_t folders, int64_t unreadable,
+                             Wording wording) {
+  std::string text = Fill(wording(KVX_TRANSLATE_NOOP("kvx", "%1，%2 个文件，%3 个文件夹")),
+                          {FolderSizeText(bytes, wording), std::to_string(files), std::to_string(folders)});
+  if (unreadable > 0)
+    text += Fill(wording(KVX_TRANSLATE_NOOP("kvx", "，%1 个文件夹无法读取")), {std::to_string(unreadable)});
   return text;
 }
 
-std::string FolderFailureText(int error) {
-  const std::string why = error == EMFILE || error == ENFILE ? "打开的文件过多"
-                          : error == ENOMEM                  ? "内存不足"
-                                                             : "错误 " + std::to_string(error);
-  return "扫描未完成：" + why;
+std::string FolderFailureText(int error, Wording wording) {
+  const std::string why =
+      error == EMFILE || error == ENFILE ? wording(KVX_TRANSLATE_NOOP("kvx", "打开的文件过多"))
+      : error == ENOMEM                  ? wording(KVX_TRANSLATE_NOOP("kvx", "内存不足"))
+                                         : Fill(wording(KVX_TRANSLATE_NOOP("kvx", "错误 %1")), {std::to_string(error)});
+  return Fill(wording(KVX_TRANSLATE_NOOP("kvx", "扫描未完成：%1")), {why});
 }
 
 std::string VisibleName(std::string_view raw) {

@@ -97,7 +97,7 @@ std::vector<HealthRow> HealthRowsOf(const HealthResult& result) {
 std::string PowerOnTextOf(const HealthResult& result) {
   switch (result.source) {
     case HealthSource::kAta:
-      return result.powerOnHours ? std::to_string(*result.powerOnHours) : "未知";
+      return result.powerOnHours ? std::to_string(*result.powerOnHours) : KVX_TRANSLATE_NOOP("kvx", "未知");
     case HealthSource::kNvme:
       return CounterText(result.nvme.powerOnHours);
     case HealthSource::kNone:
@@ -109,11 +109,11 @@ std::string PowerOnTextOf(const HealthResult& result) {
 std::string VerdictTextOf(const HealthResult& result) {
   switch (result.verdict) {
     case HealthVerdict::kFailing:
-      return "失败";
+      return KVX_TRANSLATE_NOOP("kvx", "失败");
     case HealthVerdict::kWarning:
-      return "警告";
+      return KVX_TRANSLATE_NOOP("kvx", "警告");
     case HealthVerdict::kOk:
-      return "好";
+      return KVX_TRANSLATE_NOOP("kvx", "好");
     case HealthVerdict::kUnknown:
       break;
   }

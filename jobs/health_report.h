@@ -1,6 +1,8 @@
 // The Health tab's rows as texts, and its report, from the health result.
 #pragma once
 
+#include "platform/wording.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -12,7 +14,8 @@ namespace kvx {
 
 inline constexpr int kHealthColumnCount = 6;
 inline constexpr std::array<const char*, kHealthColumnCount> kHealthHeadings = {
-    "ID", "当前", "最差", "门限值", "数据", "状态"};
+    "ID", KVX_TRANSLATE_NOOP("kvx", "当前"), KVX_TRANSLATE_NOOP("kvx", "最差"),
+    KVX_TRANSLATE_NOOP("kvx", "门限值"), KVX_TRANSLATE_NOOP("kvx", "数据"), KVX_TRANSLATE_NOOP("kvx", "状态")};
 using HealthRowTexts = std::array<std::string, kHealthColumnCount>;
 
 struct HealthRow {

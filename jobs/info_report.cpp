@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "disk/ata_identify.h"
 #include "text/gbk_text.h"
 #include "text/number_text.h"
 #include "text/report_text.h"
@@ -60,33 +61,34 @@ std::string Report(const std::string& model, const std::array<FeatureFlag, kInfo
 
 const std::array<InfoFeature, kInfoFeatureCount> kInfoFeatures = {{
     {"S.M.A.R.T", "S.M.A.R.T                    : ", "smart", &DriveRecord::featSmart},
-    {"48位寻址", "48-bit Address               : ", "lba48", &DriveRecord::feat48BitLba},
-    {"预先读取", "Read Look-Ahead              : ", "read_look_ahead", &DriveRecord::featLookAhead},
-    {"写入缓存", "Write Cache                  : ", "write_cache", &DriveRecord::featWriteCache},
-    {"主保护区域", "Host Protected Area          : ", "host_protected_area", &DriveRecord::featHpa},
-    {"设备配置覆盖", "Device Configuration Overlay : ", "device_configuration_overlay", &DriveRecord::featDco},
-    {"固件升级", "Firmware Upgradable          : ", "firmware_upgradable", &DriveRecord::featMicrocode},
-    {"自动噪音管理", "Automatic Acoustic Management: ", "automatic_acoustic_management", &DriveRecord::featAam},
-    {"电源管理", "Power Management             : ", "power_management", &DriveRecord::featPowerMgmt},
-    {"高级电源管理", "Advanced Power Management    : ", "advanced_power_management", &DriveRecord::featApm},
-    {"接口电源管理", "Interface Power Management   : ", "interface_power_management", &DriveRecord::featHipm},
-    {"待机时通电", "Power-up in Standby          : ", "power_up_in_standby", &DriveRecord::featPuis},
-    {"安全模式", "Security Mode                : ", "security_mode", &DriveRecord::featSecurity},
-    {"原生指令序列 (NCQ)", "Native Command Queuing (NCQ) : ", "native_command_queuing", &DriveRecord::featNcq},
+    {KVX_TRANSLATE_NOOP("kvx", "48位寻址"), "48-bit Address               : ", "lba48", &DriveRecord::feat48BitLba},
+    {KVX_TRANSLATE_NOOP("kvx", "预先读取"), "Read Look-Ahead              : ", "read_look_ahead", &DriveRecord::featLookAhead},
+    {KVX_TRANSLATE_NOOP("kvx", "写入缓存"), "Write Cache                  : ", "write_cache", &DriveRecord::featWriteCache},
+    {KVX_TRANSLATE_NOOP("kvx", "主保护区域"), "Host Protected Area          : ", "host_protected_area", &DriveRecord::featHpa},
+    {KVX_TRANSLATE_NOOP("kvx", "设备配置覆盖"), "Device Configuration Overlay : ", "device_configuration_overlay", &DriveRecord::featDco},
+    {KVX_TRANSLATE_NOOP("kvx", "固件升级"), "Firmware Upgradable          : ", "firmware_upgradable", &DriveRecord::featMicrocode},
+    {KVX_TRANSLATE_NOOP("kvx", "自动噪音管理"), "Automatic Acoustic Management: ", "automatic_acoustic_management", &DriveRecord::featAam},
+    {KVX_TRANSLATE_NOOP("kvx", "电源管理"), "Power Management             : ", "power_management", &DriveRecord::featPowerMgmt},
+    {KVX_TRANSLATE_NOOP("kvx", "高级电源管理"), "Advanced Power Management    : ", "advanced_power_management", &DriveRecord::featApm},
+    {KVX_TRANSLATE_NOOP("kvx", "接口电源管理"), "Interface Power Management   : ", "interface_power_management", &DriveRecord::featHipm},
+    {KVX_TRANSLATE_NOOP("kvx", "待机时通电"), "Power-up in Standby          : ", "power_up_in_standby", &DriveRecord::featPuis},
+    {KVX_TRANSLATE_NOOP("kvx", "安全模式"), "Security Mode                : ", "security_mode", &DriveRecord::featSecurity},
+    {KVX_TRANSLATE_NOOP("kvx", "原生指令序列 (NCQ)"), "Native Command Queuing (NCQ) : ", "native_command_queuing", &DriveRecord::featNcq},
 }};
 
 const std::array<VolumeColumn, kVolumeColumnCount> kVolumeColumns = {{
-    {"卷标", ColumnAlign::Left, 120},
-    {"容量", ColumnAlign::Right, 75},
-    {"剩余", ColumnAlign::Right, 75},
-    {"占用", ColumnAlign::Right, 55},
-    {"文件系统", ColumnAlign::Centre, 70},
-    {"序列号", ColumnAlign::Centre, 70},
+    {KVX_TRANSLATE_NOOP("kvx", "卷标"), ColumnAlign::Left, 120},
+    {KVX_TRANSLATE_NOOP("kvx", "容量"), ColumnAlign::Right, 75},
+    {KVX_TRANSLATE_NOOP("kvx", "剩余"), ColumnAlign::Right, 75},
+    {KVX_TRANSLATE_NOOP("kvx", "占用"), ColumnAlign::Right, 55},
+    {KVX_TRANSLATE_NOOP("kvx", "文件系统"), ColumnAlign::Centre, 70},
+    {KVX_TRANSLATE_NOOP("kvx", "序列号"), ColumnAlign::Centre, 70},
 }};
 
-std::string BufferText(int32_t bufferBytes) {
+std::string BufferText(int32_t bufferBytes, Wording wording) {
   if (bufferBytes == 0) return "n/a";
-  if (bufferBytes % kKiB != 0) return std::to_string(bufferBytes) + " 字节";
+  if (bufferBytes % kKiB != 0)
+    return std::to_string(bufferBytes) + " " + wording(KVX_TRANSLATE_NOOP("kvx", "字节"));
   if (bufferBytes % kMiB != 0) return std::to_string(bufferBytes / kKiB) + " KB";
   return std::to_string(bufferBytes / kMiB) + " MB";
 }
@@ -99,14 +101,18 @@ std::string CapacityText(uint64_t sectorCount, uint32_t bytesPerSector) {
   return FixedText(size / kGibibyte, 1) + " GB (~" + FixedText(size / 1e9, 1) + " GB)";
 }
 
-InfoTexts InfoTextsOf(const InfoResult& result) {
+InfoTexts InfoTextsOf(const InfoResult& result, Wording wording) {
+  // An NVMe drive's link text has no mode numbers and needs no translation.
+  const auto mode = [wording](TransferMode numbers, const std::string& text) {
+    return numbers.kind == TransferModeKind::kNone ? text : TransferModeText(numbers, wording);
+  };
   return {result.firmware,
           result.serial,
           CapacityText(result.sectorCount, result.logicalSectorBytes),
-          BufferText(result.bufferBytes),
+          BufferText(result.bufferBytes, wording),
           result.standard,
-          result.supportedMode,
-          result.currentMode};
+          mode(result.supportedTransfer, result.supportedMode),
+          mode(result.currentTransfer, result.currentMode)};
 }
 
 InfoTexts BuildInfoTexts(const DriveRecord& record) {

@@ -10,6 +10,7 @@
 
 #include "disk/drive_record.h"
 #include "jobs/info_result.h"
+#include "platform/wording.h"
 
 namespace kvx {
 
@@ -52,11 +53,12 @@ struct VolumeSpace {
 };
 
 // "n/a", "%d 字节", "%d KB" or "%d MB", the largest unit that divides it.
-std::string BufferText(int32_t bufferBytes);
+std::string BufferText(int32_t bufferBytes, Wording wording = SourceWording);
 // "%d MB (~%.1f MB)" up to 1 GiB, else "%.1f GB (~%.1f GB)"; binary first,
 // decimal second, of the disk's sectors of bytesPerSector bytes.
 std::string CapacityText(uint64_t sectorCount, uint32_t bytesPerSector);
-InfoTexts InfoTextsOf(const InfoResult& result);
+// The seven values in that wording (the report's are the source texts).
+InfoTexts InfoTextsOf(const InfoResult& result, Wording wording = SourceWording);
 InfoTexts BuildInfoTexts(const DriveRecord& record);
 
 // A volume's six cells.

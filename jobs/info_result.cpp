@@ -33,6 +33,8 @@ InfoResult InfoResultOf(const DriveRecord& record, DiskSystem* system) {
   r.standard = record.standardText;
   r.supportedMode = record.supportedModeText;
   r.currentMode = record.currentModeText;
+  r.supportedTransfer = record.supportedMode;
+  r.currentTransfer = record.currentMode;
   for (const VolumeEntry& v : record.volumes) r.volumes.push_back(InfoVolumeOf(v, system));
   return r;
 }

@@ -39,8 +39,10 @@ struct InfoResult {
   int32_t bufferBytes = 0;  // 0: unknown
   std::array<FeatureFlag, kInfoFeatureCount> features{};
   std::string standard;  // "ATA/ATAPI-7", "NVMe 1.4"; empty when the drive gives none
-  std::string supportedMode;
+  std::string supportedMode;  // the source text, as the JSON report gives it
   std::string currentMode;
+  TransferMode supportedTransfer;  // ATA drives only: the numbers of the texts
+  TransferMode currentTransfer;
   std::vector<InfoVolume> volumes;
 };
 

@@ -4,8 +4,8 @@
 
 namespace kvx {
 
-std::string WriteWarningDeviceLine(const DriveRecord& disk) {
-  return std::string(kDeviceWord) + ": " + DiskComboText(disk);
+std::string WriteWarningDeviceLine(const DriveRecord& disk, Wording tr) {
+  return tr(kDeviceWord) + ": " + DiskComboText(disk);
 }
 
 }  // namespace kvx

@@ -14,6 +14,7 @@
 #include "pages/aam_sweep_chart.h"
 #include "pages/speed_graph.h"
 #include "ui/message_box.h"
+#include "ui/translation.h"
 
 namespace kvx {
 
@@ -24,12 +25,12 @@ constexpr int kSliderPage = 8;
 constexpr int kSliderLine = 2;
 constexpr double kUsPerMs = 1000.0;
 
-const QString kSetErrorText = QStringLiteral("AAM 设置错误");
-const QString kReadErrorText = QStringLiteral("读取错误！ \n测试中止。");
-const QString kSweepRefusedText =
-    QStringLiteral("AAM 未打开或当前值无效：\n扫描后无法恢复原值。");
-const QString kSweepText = QStringLiteral("扫描");
-const QString kStopText = QStringLiteral("停止");
+const char* const kSetErrorText = QT_TRANSLATE_NOOP("kvx::CTools", "AAM 设置错误");
+const char* const kReadErrorText = QT_TRANSLATE_NOOP("kvx::CTools", "读取错误！ \n测试中止。");
+const char* const kSweepRefusedText =
+    QT_TRANSLATE_NOOP("kvx::CTools", "AAM 未打开或当前值无效：\n扫描后无法恢复原值。");
+const char* const kSweepText = QT_TRANSLATE_NOOP("kvx::CTools", "扫描");
+const char* const kStopText = QT_TRANSLATE_NOOP("kvx::CTools", "停止");
 
 bool Failed(RunEnd end) { return end != RunEnd::kCompleted && end != RunEnd::kStopped; }
 
@@ -40,7 +41,7 @@ CTools::CTools(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   Place(this, kPageRect);
 
   auto addText = [this](const char* text, const ControlRect& rect) {
-    auto* label = new QLabel(QString::fromUtf8(text), this);
+    auto* label = new QLabel(tr(text), this);
     Place(label, rect);
   };
   // The values: bold, in the default colours, over whatever lies beneath.
@@ -53,7 +54,7 @@ CTools::CTools(ShellState& shell, uint32_t resizeBit, QWidget* parent)
     return label;
   };
 
-  enabledBox_ = new QCheckBox(QStringLiteral("打开"), this);
+  enabledBox_ = new QCheckBox(tr("打开"), this);
   Place(enabledBox_, {16, 23, 38, 10});
   slider_ = new QSlider(Qt::Horizontal, this);
   slider_->setRange(kAamLevelMin, kAamLevelMax);
@@ -63,23 +64,23 @@ CTools::CTools(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   slider_->setTickInterval(kSliderPage);
   slider_->setValue(kAamLevelMax);
   Place(slider_, {16, 42, 273, 19});
-  addText("低噪音 (128)", {16, 68, 51, 8});
-  addText("高性能 (254)", {213, 68, 75, 8});
-  addText("新值", {297, 39, 35, 8});
+  addText(QT_TR_NOOP("低噪音 (128)"), {16, 68, 51, 8});
+  addText(QT_TR_NOOP("高性能 (254)"), {213, 68, 75, 8});
+  addText(QT_TR_NOOP("新值"), {297, 39, 35, 8});
   newLabel_ = addValue({297, 51, 19, 8});
-  set_ = new QPushButton(QStringLiteral("设置"), this);
+  set_ = new QPushButton(tr("设置"), this);
   Place(set_, {295, 62, 50, 14});
-  sweep_ = new QPushButton(kSweepText, this);
+  sweep_ = new QPushButton(tr(kSweepText), this);
   Place(sweep_, {295, 80, 50, 14});
   auto* group = new QGroupBox(this);
   Place(group, {16, 96, 327, 58});
-  addText("当前值：", {29, 103, 45, 8});
+  addText(QT_TR_NOOP("当前值："), {29, 103, 45, 8});
   currentLabel_ = addValue({113, 103, 78, 8});
-  addText("缺省值：", {29, 115, 45, 8});
+  addText(QT_TR_NOOP("缺省值："), {29, 115, 45, 8});
   defaultLabel_ = addValue({113, 115, 78, 8});
-  addText("平均存取时间：", {29, 126, 69, 8});
+  addText(QT_TR_NOOP("平均存取时间："), {29, 126, 69, 8});
   averageLabel_ = addValue({113, 126, 78, 8});
-  test_ = new QPushButton(QStringLiteral("测试"), this);
+  test_ = new QPushButton(tr("测试"), this);
   Place(test_, {279, 134, 50, 14});
   progress_ = new QProgressBar(this);
   progress_->setRange(0, 100);
@@ -147,11 +148,11 @@ void CTools::ShowState() {
 void CTools::ApplyLevel() {
   if (Running() || !DiskHasAam()) return;
   if (!shell_.system) {
-    ShowError(this, kSetErrorText);
+    ShowError(this, tr(kSetErrorText));
     return;
   }
   SetAamLevel(*disk_, view_.sliderLevel, *shell_.system, result_);
-  if (!result_.levelTaken) ShowError(this, kSetErrorText);
+  if (!result_.levelTaken) ShowError(this, tr(kSetErrorText));
   ShowState();
 }
 
@@ -174,7 +175,7 @@ void CTools::ToggleSweep() {
   // SET FEATURES can send again.
   Refresh();
   if (!SweepCanRestore(result_)) {
-    ShowError(this, kSweepRefusedText);
+    ShowError(this, tr(kSweepRefusedText));
     return;
   }
   sweepPoints_.clear();
@@ -212,7 +213,7 @@ void CTools::BeginAamRun(
 }
 
 bool CTools::TakeReadLock() {
-  const std::string refusal = LockForReadingRun(shell_.system, disk_->devicePath, readLock_);
+  const std::string refusal = LockForReadingRun(shell_.system, disk_->devicePath, readLock_, UiWording);
   if (refusal.empty()) return true;
   runFailed_ = true;
   ShowError(this, QString::fromStdString(refusal));
@@ -221,7 +222,7 @@ bool CTools::TakeReadLock() {
 
 void CTools::ShowRunning(bool running) {
   if (!running) kind_ = RunKind::kNone;
-  sweep_->setText(kind_ == RunKind::kSweep ? kStopText : kSweepText);
+  sweep_->setText(kind_ == RunKind::kSweep ? tr(kStopText) : tr(kSweepText));
   test_->setEnabled(!running);
   UpdateButtons();
 }
@@ -252,12 +253,13 @@ void CTools::OnSnapshot(const AamSnapshot& snapshot) {
 
 void CTools::OnTestEnd(const RunOutcome<AamResult>& outcome) {
   if (outcome.end == RunEnd::kCompleted) {
+    progress_->setValue(progress_->maximum());
     result_.test = outcome.result.test;
     averageText_ = AccessTimeText(AverageAccessUs(result_.test) / kUsPerMs);
     PushTexts();
   } else if (Failed(outcome.end)) {
     runFailed_ = true;
-    ShowError(this, kReadErrorText);
+    ShowError(this, tr(kReadErrorText));
   }
 }
 
@@ -268,17 +270,17 @@ void CTools::OnSweepEnd(const RunOutcome<AamResult>& outcome) {
   if (!result_.test.empty() && outcome.end == RunEnd::kCompleted)
     averageText_ = AccessTimeText(AverageAccessUs(result_.test) / kUsPerMs);
   runFailed_ = Failed(outcome.end);
+  if (outcome.end == RunEnd::kCompleted) progress_->setValue(progress_->maximum());
   ShowState();
-  if (!result_.restoreTaken) ShowError(this, kSetErrorText);
+  if (!result_.restoreTaken) ShowError(this, tr(kSetErrorText));
   if (result_.refusedLevel)
-    ShowError(this, kSetErrorText);
+    ShowError(this, tr(kSetErrorText));
   else if (runFailed_)
-    ShowError(this, kReadErrorText);
+    ShowError(this, tr(kReadErrorText));
 }
 
 void CTools::OnSliderMoved(int level) {
   view_.sliderLevel = level;
-  if (view_.usable) view_.newLevel = std::to_string(level);
   PushTexts();
 }
 
@@ -302,10 +304,11 @@ QStringList CTools::ValueTexts() const {
 }
 
 void CTools::PushTexts() {
-  currentLabel_->setText(QString::fromStdString(view_.current));
-  defaultLabel_->setText(QString::fromStdString(view_.recommended));
-  newLabel_->setText(QString::fromStdString(view_.newLevel));
-  averageLabel_->setText(QString::fromStdString(averageText_));
+  currentLabel_->setText(UiText(view_.current));
+  defaultLabel_->setText(UiText(view_.recommended));
+  // The new value is where the slider stands, whether or not it can move.
+  newLabel_->setText(QString::number(slider_->value()));
+  averageLabel_->setText(UiText(averageText_));
 }
 
 }  // namespace kvx

@@ -6,6 +6,7 @@
 #include <QRadioButton>
 
 #include "ui/color_label.h"
+#include "ui/translation.h"
 #include "ui/dialog_layout.h"
 #include "ui/message_box.h"
 #include "jobs/benchmark_engine.h"
@@ -24,16 +25,16 @@ constexpr ColorRef kAccessTextColor = Rgb(255, 255, 0);
 constexpr ColorRef kOtherTextColor = Rgb(255, 255, 255);
 constexpr ColorRef kLabelBackground = Rgb(0, 0, 0);
 
-const QString kStartText = QStringLiteral("开始");
-const QString kStopText = QStringLiteral("停止");
-const QString kReadErrorText = QStringLiteral("读取错误！ \n测试中止。");
-const QString kDiskGoneText = QStringLiteral("磁盘已不可访问（已移除或断开），测试中止。");
-const QString kDiskInUseText = QStringLiteral("磁盘正在使用中，测试中止。未写入任何数据。");
+const char* const kStartText = QT_TRANSLATE_NOOP("kvx::CBenchmark", "开始");
+const char* const kStopText = QT_TRANSLATE_NOOP("kvx::CBenchmark", "停止");
+const char* const kReadErrorText = QT_TRANSLATE_NOOP("kvx::CBenchmark", "读取错误！ \n测试中止。");
+const char* const kDiskGoneText = QT_TRANSLATE_NOOP("kvx::CBenchmark", "磁盘已不可访问（已移除或断开），测试中止。");
+const char* const kDiskInUseText = QT_TRANSLATE_NOOP("kvx::CBenchmark", "磁盘正在使用中，测试中止。未写入任何数据。");
 
 // The message of a run that ended in failure.
 QString FailureText(RunEnd end) {
-  if (end == RunEnd::kDiskGone) return kDiskGoneText;
-  return end == RunEnd::kWriteRefused ? kDiskInUseText : kReadErrorText;
+  if (end == RunEnd::kDiskGone) return CBenchmark::tr(kDiskGoneText);
+  return end == RunEnd::kWriteRefused ? CBenchmark::tr(kDiskInUseText) : CBenchmark::tr(kReadErrorText);
 }
 
 }  // namespace
@@ -45,19 +46,19 @@ CBenchmark::CBenchmark(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   // Created in the template's order, so later controls lie above the frame.
   chart_ = new CSpeedGraph(this);
   Place(chart_, {2, 10, 275, 192});
-  start_ = new QPushButton(kStartText, this);
+  start_ = new QPushButton(tr(kStartText), this);
   start_->setEnabled(false);
   Place(start_, {293, 6, 50, 14});
-  read_ = new QRadioButton(QStringLiteral("读取"), this);
+  read_ = new QRadioButton(tr("读取"), this);
   Place(read_, {293, 24, 33, 10});
-  write_ = new QRadioButton(QStringLiteral("写入"), this);
+  write_ = new QRadioButton(tr("写入"), this);
   Place(write_, {293, 34, 33, 10});
-  auto* group = new QGroupBox(QStringLiteral("传输速率"), this);
+  auto* group = new QGroupBox(tr("传输速率"), this);
   Place(group, {281, 47, 74, 83});
   rightColumn_ = {start_, read_, write_, group};
 
   auto addText = [this](const char* text, const ControlRect& rect) {
-    auto* label = new QLabel(QString::fromUtf8(text), this);
+    auto* label = new QLabel(tr(text), this);
     Place(label, rect);
     rightColumn_.push_back(label);
   };
@@ -71,17 +72,17 @@ CBenchmark::CBenchmark(ShellState& shell, uint32_t resizeBit, QWidget* parent)
     rightColumn_.push_back(label);
     return label;
   };
-  addText("最低", {286, 58, 28, 8});
+  addText(QT_TR_NOOP("最低"), {286, 58, 28, 8});
   minimumLabel_ = addResult(kRateTextColor, {286, 69, 62, 10});
-  addText("最高", {286, 80, 30, 8});
+  addText(QT_TR_NOOP("最高"), {286, 80, 30, 8});
   maximumLabel_ = addResult(kRateTextColor, {286, 91, 62, 10});
-  addText("平均：", {286, 102, 30, 8});
+  addText(QT_TR_NOOP("平均："), {286, 102, 30, 8});
   averageLabel_ = addResult(kRateTextColor, {286, 113, 62, 10});
-  addText("存取时间：", {286, 135, 41, 8});
+  addText(QT_TR_NOOP("存取时间："), {286, 135, 41, 8});
   accessTimeLabel_ = addResult(kAccessTextColor, {286, 146, 62, 10});
-  addText("突发传输速率", {286, 161, 52, 8});
+  addText(QT_TR_NOOP("突发传输速率"), {286, 161, 52, 8});
   burstRateLabel_ = addResult(kOtherTextColor, {286, 172, 62, 10});
-  addText("CPU 占用率", {286, 187, 42, 8});
+  addText(QT_TR_NOOP("CPU 占用率"), {286, 187, 42, 8});
   cpuUsageLabel_ = addResult(kOtherTextColor, {286, 198, 62, 10});
 
   read_->setChecked(true);
@@ -124,9 +125,9 @@ void CBenchmark::StartRun() {
   host_.WaitForStoppedWorkers();
 
   // A disk too small to measure fails before anything runs (or is written).
-  std::string refusal = BenchmarkRefusal(*disk_, settings_->blockSize);
+  std::string refusal = BenchmarkRefusal(*disk_, settings_->blockSize, UiWording);
   if (refusal.empty() && mode_ == kModeRead)
-    refusal = LockForReadingRun(shell_.system, disk_->devicePath, readLock_);
+    refusal = LockForReadingRun(shell_.system, disk_->devicePath, readLock_, UiWording);
   if (!refusal.empty()) {
     ResetResults();
     runFailed_ = true;
@@ -187,7 +188,7 @@ void CBenchmark::ResetResults() {
 }
 
 void CBenchmark::ShowRunning(bool running) {
-  start_->setText(running ? kStopText : kStartText);
+  start_->setText(running ? tr(kStopText) : tr(kStartText));
   // The run guard holds every disk test's Start button but this one.
   if (running) start_->setEnabled(true);
   read_->setEnabled(!running);
@@ -215,7 +216,7 @@ void CBenchmark::Show(BenchmarkResult result) {
                            accesses[k].microseconds / 1000.0);
   }
   result_ = std::move(result);
-  texts_ = BenchmarkTextsOf(result_);
+  texts_ = BenchmarkTextsOf(result_, UiWording);
   PushTexts();
 }
 
@@ -231,12 +232,12 @@ void CBenchmark::OnEnd(RunOutcome<BenchmarkResult> outcome) {
 }
 
 void CBenchmark::PushTexts() {
-  minimumLabel_->SetText(QString::fromStdString(texts_.minimum));
-  maximumLabel_->SetText(QString::fromStdString(texts_.maximum));
-  averageLabel_->SetText(QString::fromStdString(texts_.average));
-  accessTimeLabel_->SetText(QString::fromStdString(texts_.accessTime));
-  burstRateLabel_->SetText(QString::fromStdString(texts_.burstRate));
-  cpuUsageLabel_->SetText(QString::fromStdString(texts_.cpuUsage));
+  minimumLabel_->SetText(UiText(texts_.minimum));
+  maximumLabel_->SetText(UiText(texts_.maximum));
+  averageLabel_->SetText(UiText(texts_.average));
+  accessTimeLabel_->SetText(UiText(texts_.accessTime));
+  burstRateLabel_->SetText(UiText(texts_.burstRate));
+  cpuUsageLabel_->SetText(UiText(texts_.cpuUsage));
 }
 
 }  // namespace kvx

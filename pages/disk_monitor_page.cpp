@@ -10,6 +10,7 @@
 #include "disk/drive_record.h"
 #include "platform/disk_stats.h"
 #include "ui/app_settings.h"
+#include "ui/translation.h"
 #include "ui/color_label.h"
 #include "ui/dialog_layout.h"
 #include "pages/rate_history_graph.h"
@@ -21,8 +22,8 @@ namespace {
 constexpr ControlRect kPageRect{0, 0, 357, 210};
 constexpr int kMonitorPeriodMs = 1000;
 
-const QString kStartText = QStringLiteral("开始");
-const QString kStopText = QStringLiteral("停止");
+const char* const kStartText = QT_TRANSLATE_NOOP("kvx::CMonitor", "开始");
+const char* const kStopText = QT_TRANSLATE_NOOP("kvx::CMonitor", "停止");
 
 int64_t MonotonicNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -39,10 +40,12 @@ struct GroupLayout {
 };
 
 constexpr GroupLayout kGroups[] = {
-    {"读取", {279, 57, 74, 71}, {66, 84, 102}, {76, 94, 112}},
-    {"写入", {279, 136, 74, 71}, {145, 165, 185}, {155, 175, 195}},
+    {QT_TRANSLATE_NOOP("kvx::CMonitor", "读取"), {279, 57, 74, 71}, {66, 84, 102}, {76, 94, 112}},
+    {QT_TRANSLATE_NOOP("kvx::CMonitor", "写入"), {279, 136, 74, 71}, {145, 165, 185}, {155, 175, 195}},
 };
-const char* const kCaptions[] = {"速度：", "最高：", "输入/输出："};
+const char* const kCaptions[] = {QT_TRANSLATE_NOOP("kvx::CMonitor", "速度："),
+                                 QT_TRANSLATE_NOOP("kvx::CMonitor", "最高："),
+                                 QT_TRANSLATE_NOOP("kvx::CMonitor", "输入/输出：")};
 
 }  // namespace
 
@@ -51,24 +54,24 @@ CMonitor::CMonitor(ShellState& shell, uint32_t resizeBit, QWidget* parent, std::
     : CDiskPage(shell, resizeBit, parent),
       clock(MonotonicNs),
       sysRoot_(sysRoot),
-      monitor_(std::move(procRoot), std::move(sysRoot)) {
+      monitor_(std::move(procRoot), std::move(sysRoot), UiWording) {
   Place(this, kPageRect);
 
   // Created in the template's order, so later controls lie above the frame.
   chart_ = new CRateHistoryGraph(this);
   Place(chart_, {0, 10, 268, 199});
-  start_ = new QPushButton(kStartText, this);
+  start_ = new QPushButton(tr(kStartText), this);
   Place(start_, {293, 6, 50, 14});
-  allDisks_ = new QCheckBox(QStringLiteral("全部磁盘"), this);
+  allDisks_ = new QCheckBox(tr("全部磁盘"), this);
   Place(allDisks_, {295, 36, 48, 10});
   rightColumn_ = {start_, allDisks_};
 
   for (const GroupLayout& layout : kGroups) {
-    auto* group = new QGroupBox(QString::fromUtf8(layout.caption), this);
+    auto* group = new QGroupBox(tr(layout.caption), this);
     Place(group, layout.group);
     rightColumn_.push_back(group);
     for (int row = 0; row < 3; ++row) {
-      auto* caption = new QLabel(QString::fromUtf8(kCaptions[row]), this);
+      auto* caption = new QLabel(tr(kCaptions[row]), this);
       Place(caption, {286, layout.captionTops[row], 59, 8});
       auto* value = new CColorLabel(this);
       value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -98,13 +101,13 @@ void CMonitor::HandDisk(DriveRecord* disk, AppSettings* settings) {
 void CMonitor::CloseRun() {
   timer_.stop();
   running_ = false;
-  start_->setText(kStartText);
+  start_->setText(tr(kStartText));
 }
 
 void CMonitor::StartRun() {
   if (!countersReady_) return;
   if (running_) {
-    start_->setText(kStartText);
+    start_->setText(tr(kStartText));
     running_ = false;
     return;
   }
@@ -114,7 +117,7 @@ void CMonitor::StartRun() {
     running_ = false;
     return;
   }
-  start_->setText(kStopText);
+  start_->setText(tr(kStopText));
 }
 
 void CMonitor::Reset() {

@@ -21,6 +21,7 @@
 #include "pages/block_map.h"
 #include "pages/write_warning_dialog.h"
 #include "ui/app_settings.h"
+#include "ui/translation.h"
 #include "ui/dialog_layout.h"
 #include "ui/message_box.h"
 #include "ui/report_list.h"
@@ -59,12 +60,12 @@ struct Figure {
 // The six bold values: speed 1047, position 1048, errors 1049, elapsed
 // 1133, pass progress 1134, run progress 1135, with their labels.
 const Figure kFigures[] = {
-    {"速度：", 285, 128, 309, 128, &EraseTexts::speed},
-    {"位置：", 285, 142, 318, 142, &EraseTexts::position},
-    {"错误：", 285, 156, 327, 156, &EraseTexts::errors},
-    {"过去：", 285, 170, 328, 170, &EraseTexts::elapsed},
-    {"进度：", 285, 92, 327, 92, &EraseTexts::passProgress},
-    {"进度：", 285, 185, 327, 185, &EraseTexts::runProgress},
+    {QT_TRANSLATE_NOOP("kvx::CDestroyer", "速度："), 285, 128, 309, 128, &EraseTexts::speed},
+    {QT_TRANSLATE_NOOP("kvx::CDestroyer", "位置："), 285, 142, 318, 142, &EraseTexts::position},
+    {QT_TRANSLATE_NOOP("kvx::CDestroyer", "错误："), 285, 156, 327, 156, &EraseTexts::errors},
+    {QT_TRANSLATE_NOOP("kvx::CDestroyer", "过去："), 285, 170, 328, 170, &EraseTexts::elapsed},
+    {QT_TRANSLATE_NOOP("kvx::CDestroyer", "进度："), 285, 92, 327, 92, &EraseTexts::passProgress},
+    {QT_TRANSLATE_NOOP("kvx::CDestroyer", "进度："), 285, 185, 327, 185, &EraseTexts::runProgress},
 };
 
 constexpr int kTimeColumnWidth = 70;
@@ -72,10 +73,10 @@ constexpr int kMessageColumnWidth = 320;
 constexpr int kLogIconPixels = 12;
 const char* const kLogIconFiles[] = {":/icons/info.svg", ":/icons/warning.svg", ":/icons/error.svg"};
 
-const QString kStartText = QStringLiteral("开始");
-const QString kStopText = QStringLiteral("停止");
-const QString kEmptyDiskText = QStringLiteral("磁盘为空，无法删除！");
-const QString kNotStartedText = QStringLiteral("无法分配删除缓冲区，删除未开始！");
+const char* const kStartText = QT_TRANSLATE_NOOP("kvx::CDestroyer", "开始");
+const char* const kStopText = QT_TRANSLATE_NOOP("kvx::CDestroyer", "停止");
+const char* const kEmptyDiskText = QT_TRANSLATE_NOOP("kvx::CDestroyer", "磁盘为空，无法删除！");
+const char* const kNotStartedText = QT_TRANSLATE_NOOP("kvx::CDestroyer", "无法分配删除缓冲区，删除未开始！");
 
 // The log icon of that index; the one past the pictures is empty, so
 // that its row's text still lines up with the others.
@@ -112,20 +113,20 @@ CDestroyer::CDestroyer(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   log_->setColumnWidth(0, std::max(log_->columnWidth(0), kTimeColumnWidth));
   delete probe;
 
-  start_ = new QPushButton(kStartText, this);
+  start_ = new QPushButton(tr(kStartText), this);
   start_->setEnabled(false);
   Place(start_, kStartRect);
   method_ = new QComboBox(this);
-  for (const EraseMethodRow& row : kEraseMethods) method_->addItem(QString::fromUtf8(row.name));
+  for (const EraseMethodRow& row : kEraseMethods) method_->addItem(UiText(row.name));
   Place(method_, kMethodRect);
   // A drop-down list's closed height is one line.
   method_->resize(method_->width(), method_->sizeHint().height());
   auto* passGroup = new QGroupBox(this);
   Place(passGroup, kPassGroupRect);
-  verify_ = new QCheckBox(QStringLiteral("校验"), this);
+  verify_ = new QCheckBox(tr("校验"), this);
   verify_->setAutoFillBackground(true);
   Place(verify_, kVerifyRect);
-  auto* passLabel = new QLabel(QStringLiteral("通过："), this);
+  auto* passLabel = new QLabel(tr("通过："), this);
   Place(passLabel, kPassLabelRect);
   passValue_ = new QLabel(this);
   Place(passValue_, kPassValueRect);
@@ -151,7 +152,7 @@ CDestroyer::CDestroyer(ShellState& shell, uint32_t resizeBit, QWidget* parent)
 
   for (size_t k = 0; k < std::size(kFigures); ++k) {
     const Figure& f = kFigures[k];
-    auto* label = new QLabel(QString::fromUtf8(f.label), this);
+    auto* label = new QLabel(tr(f.label), this);
     Place(label, {f.labelLeft, f.labelTop, f.valueLeft - f.labelLeft, kTextHeight});
     auto* value = MakeValueLabel(this);
     Place(value, {f.valueLeft, f.valueTop, kValueRight - f.valueLeft, kTextHeight});
@@ -205,7 +206,7 @@ void CDestroyer::StartRun() {
   // the disk is opened for writing again.
   host_.WaitForStoppedWorkers();
   if (disk_->sectorCount == 0 || disk_->bytesPerSector == 0) {
-    ShowError(this, kEmptyDiskText);
+    ShowError(this, tr(kEmptyDiskText));
     return;
   }
 
@@ -261,16 +262,16 @@ void CDestroyer::ChooseMethod(int index) {
   trackbar_->setEnabled(lastPass > 1);
   request_.firstPass = 1;
   lastPassLabel_->setText(QString::number(lastPass));
-  passValue_->setText(QString::fromStdString(PassText(1, lastPass)));
+  passValue_->setText(UiText(PassText(1, lastPass)));
 }
 
 void CDestroyer::ChoosePass(int pass) {
   request_.firstPass = pass;
-  passValue_->setText(QString::fromStdString(PassText(pass, ErasePasses(request_.method))));
+  passValue_->setText(UiText(PassText(pass, ErasePasses(request_.method))));
 }
 
 void CDestroyer::ShowRunning(bool running) {
-  start_->setText(running ? kStopText : kStartText);
+  start_->setText(running ? tr(kStopText) : tr(kStartText));
   // Locks (or frees) the method list, the trackbar and the verify box.
   method_->setEnabled(!running);
   verify_->setEnabled(!running);
@@ -288,9 +289,9 @@ void CDestroyer::Draw(const EraseResult& result) {
     const int32_t pass = CurrentPass(result);
     const QSignalBlocker quiet(trackbar_);
     trackbar_->setValue(pass);
-    passValue_->setText(QString::fromStdString(PassText(pass, result.lastPass)));
+    passValue_->setText(UiText(PassText(pass, result.lastPass)));
   }
-  const std::vector<EraseLogRow> rows = EraseLogRows(result);
+  const std::vector<EraseLogRow> rows = EraseLogRows(result, UiWording);
   for (size_t k = runRows_; k < rows.size(); ++k) AddLogRow(rows[k]);
   runRows_ = rows.size();
   texts_ = EraseTextsOf(result);
@@ -303,15 +304,15 @@ void CDestroyer::OnEnd(RunOutcome<EraseResult> outcome) {
   Draw(outcome.result);
   switch (outcome.end) {
     case RunEnd::kDiskGone:
-      ShowError(this, QString::fromUtf8(kEraseDiskGoneMessage));
+      ShowError(this, UiText(kEraseDiskGoneMessage));
       break;
     case RunEnd::kWriteRefused:
-      ShowError(this, QString::fromUtf8(kEraseDiskInUseMessage));
+      ShowError(this, UiText(kEraseDiskInUseMessage));
       break;
     case RunEnd::kFailed:
       // A run that wrote every pass failed only by its failed blocks,
       // which the map and the log show.
-      if (!result_.finished) ShowError(this, kNotStartedText);
+      if (!result_.finished) ShowError(this, tr(kNotStartedText));
       break;
     case RunEnd::kCompleted:
     case RunEnd::kStopped:
@@ -334,7 +335,7 @@ void CDestroyer::AddLogRow(const EraseLogRow& row) {
 
 void CDestroyer::PushTexts() {
   for (size_t k = 0; k < std::size(kFigures); ++k)
-    values_[k]->setText(QString::fromStdString(texts_.*kFigures[k].text));
+    values_[k]->setText(UiText(texts_.*kFigures[k].text));
 }
 
 }  // namespace kvx

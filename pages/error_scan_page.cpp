@@ -15,6 +15,7 @@
 #include "pages/block_map.h"
 #include "pages/legend_box.h"
 #include "ui/dialog_layout.h"
+#include "ui/translation.h"
 #include "ui/message_box.h"
 #include "ui/report_list.h"
 
@@ -48,19 +49,19 @@ struct Figure {
 };
 // In the template's order: damaged share, speed, position, elapsed time.
 const Figure kFigures[] = {
-    {"损坏的块", 102, 114, &ErrorScanTexts::damagedShare},  // 1100 / 1053
-    {"扫描速度", 129, 141, &ErrorScanTexts::speed},         // 1101 / 1047
-    {"位置", 156, 168, &ErrorScanTexts::position},          // 1102 / 1048
-    {"已过去的时间", 183, 195, &ErrorScanTexts::elapsed},   // 1103 / 1052
+    {QT_TRANSLATE_NOOP("kvx::CErrorScan", "损坏的块"), 102, 114, &ErrorScanTexts::damagedShare},  // 1100 / 1053
+    {QT_TRANSLATE_NOOP("kvx::CErrorScan", "扫描速度"), 129, 141, &ErrorScanTexts::speed},         // 1101 / 1047
+    {QT_TRANSLATE_NOOP("kvx::CErrorScan", "位置"), 156, 168, &ErrorScanTexts::position},          // 1102 / 1048
+    {QT_TRANSLATE_NOOP("kvx::CErrorScan", "已过去的时间"), 183, 195, &ErrorScanTexts::elapsed},   // 1103 / 1052
 };
 
 constexpr int kNumberColumnWidth = 60;
 constexpr int kPositionColumnWidth = 200;
 
-const QString kStartText = QStringLiteral("开始");
-const QString kStopText = QStringLiteral("停止");
-const QString kNotStartedText = QStringLiteral("无法分配扫描缓冲区，扫描未开始！");
-const QString kDiskGoneText = QStringLiteral("磁盘已不可访问（已移除或断开），扫描中止。");
+const char* const kStartText = QT_TRANSLATE_NOOP("kvx::CErrorScan", "开始");
+const char* const kStopText = QT_TRANSLATE_NOOP("kvx::CErrorScan", "停止");
+const char* const kNotStartedText = QT_TRANSLATE_NOOP("kvx::CErrorScan", "无法分配扫描缓冲区，扫描未开始！");
+const char* const kDiskGoneText = QT_TRANSLATE_NOOP("kvx::CErrorScan", "磁盘已不可访问（已移除或断开），扫描中止。");
 
 int32_t CellState(ScanBlockState state) {
   switch (state) {
@@ -75,7 +76,7 @@ int32_t CellState(ScanBlockState state) {
 
 CErrorScan::CErrorScan(ShellState& shell, uint32_t resizeBit, QWidget* parent)
     : CDiskPage(shell, resizeBit, parent),
-      host_(this, [this](bool running) { start_->setText(running ? kStopText : kStartText); }) {
+      host_(this, [this](bool running) { start_->setText(running ? tr(kStopText) : tr(kStartText)); }) {
   Place(this, kPageRect);
 
   // Created in the template's order, so later controls lie above the frames.
@@ -85,12 +86,12 @@ CErrorScan::CErrorScan(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   list_ = MakeReportList(this, {kNumberColumnWidth, kPositionColumnWidth});
   Place(list_, kListRect);
 
-  start_ = new QPushButton(kStartText, this);
+  start_ = new QPushButton(tr(kStartText), this);
   start_->setEnabled(false);
   Place(start_, kStartRect);
-  quick_ = new QCheckBox(QStringLiteral("快速扫描"), this);
+  quick_ = new QCheckBox(tr("快速扫描"), this);
   Place(quick_, kQuickRect);
-  auto* legendGroup = new QGroupBox(QStringLiteral("图例"), this);
+  auto* legendGroup = new QGroupBox(tr("图例"), this);
   Place(legendGroup, kLegendGroupRect);
   rightColumn_ = {start_, quick_, legendGroup};
   for (size_t k = 0; k < legend_.size(); ++k) {
@@ -104,7 +105,7 @@ CErrorScan::CErrorScan(ShellState& shell, uint32_t resizeBit, QWidget* parent)
 
   for (size_t k = 0; k < std::size(kFigures); ++k) {
     const Figure& f = kFigures[k];
-    auto* label = new QLabel(QString::fromUtf8(f.label), this);
+    auto* label = new QLabel(tr(f.label), this);
     Place(label, {kFigureLeft, f.labelTop, kFigureWidth, 8});
     auto* value = MakeValueLabel(this);
     Place(value, {kFigureLeft, f.valueTop, kFigureWidth, 10});
@@ -146,8 +147,8 @@ void CErrorScan::StartRun() {
 
   // No disk, an empty one or one that is not open is refused before
   // anything runs, so that no map of failed reads is ever made up.
-  std::string refusal = ErrorScanRefusal(disk_);
-  if (refusal.empty()) refusal = LockForReadingRun(shell_.system, disk_->devicePath, readLock_);
+  std::string refusal = ErrorScanRefusal(disk_, UiWording);
+  if (refusal.empty()) refusal = LockForReadingRun(shell_.system, disk_->devicePath, readLock_, UiWording);
   if (!refusal.empty()) {
     Reset();
     runFailed_ = true;
@@ -182,7 +183,7 @@ void CErrorScan::Reset() {
   update();
   list_->clear();
   result_ = PlannedScan(disk_, quick_->isChecked());
-  texts_ = ScanTexts(result_);
+  texts_ = ScanTexts(result_, UiWording);
   PushTexts();
 
   const BlockLayout layout = BlockPartition(disk_ ? disk_->sectorCount : 0);
@@ -195,11 +196,11 @@ void CErrorScan::Reset() {
   // The legend's squares wear the map's colours: grey, green, red.
   legend_[0]->SetColor(BlockStateColor(kBlockPending));
   legend_[0]->SetCaption(
-      QString::fromStdString(BlockSizeCaption(layout.nominalSectors, SectorSize())));
+      UiText(BlockSizeCaption(layout.nominalSectors, SectorSize())));
   legend_[1]->SetColor(BlockStateColor(kBlockGood));
-  legend_[1]->SetCaption(QStringLiteral("好"));
+  legend_[1]->SetCaption(tr("好"));
   legend_[2]->SetColor(BlockStateColor(kBlockDamaged));
-  legend_[2]->SetCaption(QStringLiteral("损坏"));
+  legend_[2]->SetCaption(tr("损坏"));
 }
 
 void CErrorScan::Show(ScanResult result) {
@@ -213,12 +214,12 @@ void CErrorScan::Show(ScanResult result) {
   QTreeWidgetItem* added = nullptr;
   for (size_t r = static_cast<size_t>(list_->topLevelItemCount()); r < result_.failedReads.size();
        ++r) {
-    const FailedReadRow row = FailedReadRowAt(result_, r);
+    const FailedReadRow row = FailedReadRowAt(result_, r, UiWording);
     added = new QTreeWidgetItem(
         list_, {QString::fromStdString(row.number), QString::fromStdString(row.position)});
   }
   if (added) list_->scrollToItem(added);
-  texts_ = ScanTexts(result_);
+  texts_ = ScanTexts(result_, UiWording);
   PushTexts();
 }
 
@@ -228,14 +229,14 @@ void CErrorScan::OnEnd(RunOutcome<ScanResult> outcome) {
   if (outcome.end == RunEnd::kStopped) return;
   if (outcome.end != RunEnd::kCompleted) {
     runFailed_ = true;
-    ShowError(this, outcome.end == RunEnd::kDiskGone ? kDiskGoneText : kNotStartedText);
+    ShowError(this, outcome.end == RunEnd::kDiskGone ? tr(kDiskGoneText) : tr(kNotStartedText));
   }
   if (shell_.testDone) shell_.testDone();
 }
 
 void CErrorScan::PushTexts() {
   for (size_t k = 0; k < std::size(kFigures); ++k)
-    values_[k]->setText(QString::fromStdString(texts_.*kFigures[k].text));
+    values_[k]->setText(UiText(texts_.*kFigures[k].text));
 }
 
 uint32_t CErrorScan::SectorSize() const { return disk_ ? disk_->bytesPerSector : 0; }

@@ -149,15 +149,15 @@ void CFileBenchChart::DrawGrid(QPainter& painter, int labelHeight) {
 void CFileBenchChart::DrawLegend(QPainter& painter, int labelWidth, int labelHeight) {
   const int right = plot_.left + plot_.width;
   const int textTop = plot_.top - labelHeight - 2;
-  DrawLabel(painter, QStringLiteral("MB/秒"), plot_.left, textTop, Align::Left);
+  DrawLabel(painter, tr("MB/秒"), plot_.left, textTop, Align::Left);
   const int boxTop = plot_.top - labelHeight + 1;
   const int boxBottom = plot_.top - 5;
   const int writeLeft = right - 3 * labelWidth / 2;
   DrawBox(painter, {writeLeft, boxTop, writeLeft + kLegendBoxWidth, boxBottom}, kWriteColors);
-  DrawLabel(painter, QStringLiteral("写入"), right - labelWidth, textTop, Align::Left);
+  DrawLabel(painter, tr("写入"), right - labelWidth, textTop, Align::Left);
   const int readLeft = writeLeft - 2 * labelWidth;
   DrawBox(painter, {readLeft, boxTop, readLeft + kLegendBoxWidth, boxBottom}, kReadColors);
-  DrawLabel(painter, QStringLiteral("读取"), right - 3 * labelWidth, textTop, Align::Left);
+  DrawLabel(painter, tr("读取"), right - 3 * labelWidth, textTop, Align::Left);
 }
 
 }  // namespace kvx

@@ -1,14 +1,12 @@
 #include "pages/file_bench_page.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 
-#include <algorithm>
-
 #include "ui/app_settings.h"
+#include "ui/translation.h"
 #include "ui/dialog_layout.h"
 #include "ui/message_box.h"
 #include "disk/drive_record.h"
@@ -23,12 +21,12 @@ namespace {
 constexpr ControlRect kPageRect{0, 0, 357, 210};
 constexpr int64_t kInitialDataMaxKBps = 20000;
 
-const QString kStartText = QStringLiteral("开始");
-const QString kStopText = QStringLiteral("停止");
-const QString kIoErrorText = QStringLiteral("输入/输出错误！\n测试终止！");
-const QString kNoDirectIoText =
-    QStringLiteral("此卷的文件系统不能绕过缓存直接读写，\n测得的不会是磁盘的速度。\n测试终止！");
-const QString kNoVolumeText = QStringLiteral("此磁盘没有已挂载的卷，无法测试。");
+const char* const kStartText = QT_TRANSLATE_NOOP("kvx::CFileTest", "开始");
+const char* const kStopText = QT_TRANSLATE_NOOP("kvx::CFileTest", "停止");
+const char* const kIoErrorText = QT_TRANSLATE_NOOP("kvx::CFileTest", "输入/输出错误！\n测试终止！");
+const char* const kNoDirectIoText =
+    QT_TRANSLATE_NOOP("kvx::CFileTest", "此卷的文件系统不能绕过缓存直接读写，\n测得的不会是磁盘的速度。\n测试终止！");
+const char* const kNoVolumeText = QT_TRANSLATE_NOOP("kvx::CFileTest", "此磁盘没有已挂载的卷，无法测试。");
 
 }  // namespace
 
@@ -36,32 +34,32 @@ CFileTest::CFileTest(ShellState& shell, uint32_t resizeBit, QWidget* parent)
     : CDiskPage(shell, resizeBit, parent),
       machineFolders_(std::make_unique<LinuxTestFolder>()),
       files_(machineFolders_.get()),
-      host_(this, [this](bool running) { start_->setText(running ? kStopText : kStartText); }) {
+      host_(this, [this](bool running) { start_->setText(running ? tr(kStopText) : tr(kStartText)); }) {
   Place(this, kPageRect);
 
   // Created in the template's order, so later controls lie above the frame.
   chart_ = new CFileBenchChart(this);
   Place(chart_, {0, 7, 293, 203});
-  start_ = new QPushButton(kStartText, this);
+  start_ = new QPushButton(tr(kStartText), this);
   start_->setEnabled(false);
   Place(start_, {300, 7, 50, 14});
   auto addLabel = [this](const char* text, const ControlRect& rect) {
-    auto* label = new QLabel(QString::fromUtf8(text), this);
+    auto* label = new QLabel(tr(text), this);
     Place(label, rect);
     rightColumn_.push_back(label);
     return label;
   };
-  addLabel("驱动器", {300, 30, 50, 10});
-  drives_ = new QComboBox(this);
+  addLabel(QT_TR_NOOP("驱动器"), {300, 30, 50, 10});
+  drives_ = new CElidingComboBox(this);
   drives_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   Place(drives_, {300, 41, 50, 14});
-  addLabel("文件长度", {300, 73, 50, 10});
+  addLabel(QT_TR_NOOP("文件长度"), {300, 73, 50, 10});
   fileSizes_ = new QComboBox(this);
   for (int i = 0; i < kFileSizeChoices; ++i)
-    fileSizes_->addItem(QString::fromStdString(FileSizeItemText(i)));
+    fileSizes_->addItem(UiText(FileSizeItemText(i)));
   fileSizes_->setMaxVisibleItems(kFileSizeChoices);
   Place(fileSizes_, {300, 85, 50, 14});
-  addLabel("延迟", {300, 118, 50, 10});
+  addLabel(QT_TR_NOOP("延迟"), {300, 118, 50, 10});
   delay_ = new QSpinBox(this);
   delay_->setRange(0, kMaxWriteDelaySeconds);
   Place(delay_, {300, 129, 46, 14});
@@ -165,20 +163,17 @@ void CFileTest::FillDriveList() {
                        QByteArray::fromStdString(volume.mountPoint));
     }
   }
-  int widest = 0;
-  for (int i = 0; i < drives_->count(); ++i)
-    widest = std::max(widest, drives_->fontMetrics().horizontalAdvance(drives_->itemText(i)));
-  drives_->view()->setMinimumWidth(widest + drives_->fontMetrics().averageCharWidth() * 4);
+  drives_->FitListToItems();
   const bool empty = drives_->count() == 0;
   if (!empty) drives_->setCurrentIndex(0);
   start_->setEnabled(disk_ && !empty);
-  noVolume_->setText(disk_ && empty ? kNoVolumeText : QString());
+  noVolume_->setText(disk_ && empty ? tr(kNoVolumeText) : QString());
 }
 
 void CFileTest::RefuseStart() {
   ResetResults();
   runFailed_ = true;
-  ShowError(this, kNoVolumeText);
+  ShowError(this, tr(kNoVolumeText));
   if (shell_.testDone) shell_.testDone();
 }
 
@@ -202,7 +197,7 @@ void CFileTest::OnEnd(RunOutcome<FileBenchResult> outcome) {
   start_->setEnabled(drives_->count() > 0);
   if (outcome.end == RunEnd::kFailed) {
     runFailed_ = true;
-    ShowError(this, result_.failure == FileBenchFailure::kNoDirectIo ? kNoDirectIoText : kIoErrorText);
+    ShowError(this, result_.failure == FileBenchFailure::kNoDirectIo ? tr(kNoDirectIoText) : tr(kIoErrorText));
   }
   if (shell_.testDone) shell_.testDone();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ui/disk_page.h"
+#include "ui/eliding_combo_box.h"
 #include "jobs/file_bench_engine.h"
 #include "jobs/run_host.h"
 
@@ -47,7 +48,7 @@ class CFileTest : public CDiskPage {
   void SetMeasureSeconds(double seconds) { measureSeconds_ = seconds; }
 
   QPushButton* startButton() const { return start_; }
-  QComboBox* driveList() const { return drives_; }
+  CElidingComboBox* driveList() const { return drives_; }
   QComboBox* fileSizeList() const { return fileSizes_; }
   QSpinBox* delayEdit() const { return delay_; }
   QLabel* noVolumeLabel() const { return noVolume_; }
@@ -68,7 +69,7 @@ class CFileTest : public CDiskPage {
   AppSettings* settings_ = nullptr;
   CFileBenchChart* chart_ = nullptr;
   QPushButton* start_ = nullptr;
-  QComboBox* drives_ = nullptr;
+  CElidingComboBox* drives_ = nullptr;
   QComboBox* fileSizes_ = nullptr;
   QSpinBox* delay_ = nullptr;
   QLabel* noVolume_ = nullptr;

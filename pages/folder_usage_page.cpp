@@ -14,6 +14,7 @@
 #include "jobs/folder_walk.h"
 #include "text/number_text.h"
 #include "ui/dialog_layout.h"
+#include "ui/translation.h"
 #include "ui/message_box.h"
 #include "ui/qt_colorref.h"
 
@@ -26,8 +27,8 @@ constexpr int kFolderColumnWidth = 400;
 constexpr int kSizeColumnWidth = 80;
 constexpr int kShareRange = 1000;
 
-const QString kScanText = QStringLiteral("扫描");
-const QString kStopText = QStringLiteral("停止");
+const char* const kScanText = QT_TRANSLATE_NOOP("kvx::CFolderView", "扫描");
+const char* const kStopText = QT_TRANSLATE_NOOP("kvx::CFolderView", "停止");
 
 // The closed folder, and the open one for the selected row.
 QIcon FolderIcon() {
@@ -86,8 +87,8 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
   const UsageNode* node = NodeOf(index);
   switch (role) {
     case Qt::DisplayRole:
-      if (index.column() == 0) return QString::fromStdString(VisibleName(node->name));
-      return QString::fromStdString(FolderSizeCell(*node));
+      if (index.column() == 0) return UiText(VisibleName(node->name));
+      return QString::fromStdString(FolderSizeCell(*node, UiWording));
     case Qt::DecorationRole:
       return index.column() == 0 ? QVariant(folderIcon_) : QVariant();
     case Qt::TextAlignmentRole:
@@ -102,7 +103,7 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
 
 QVariant FolderTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal) return {};
-  if (role == Qt::DisplayRole) return section == 0 ? QStringLiteral("文件夹") : QStringLiteral("大小");
+  if (role == Qt::DisplayRole) return section == 0 ? tr("文件夹") : tr("大小");
   if (role == Qt::TextAlignmentRole && section == 1) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
   return {};
 }
@@ -110,7 +111,7 @@ QVariant FolderTreeModel::headerData(int section, Qt::Orientation orientation, i
 CFolderView::CFolderView(ShellState& shell, uint32_t resizeBit, QWidget* parent)
     : CDiskPage(shell, resizeBit, parent),
       host_(this, [this](bool running) {
-        scan_->setText(running ? kStopText : kScanText);
+        scan_->setText(running ? tr(kStopText) : tr(kScanText));
         tree_->setEnabled(!running);
       }) {
   Place(this, kPageRect);
@@ -141,7 +142,7 @@ CFolderView::CFolderView(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   status_->setFont(bold);
   Place(status_, {0, 202, 268, 8});
 
-  scan_ = new QPushButton(kScanText, this);
+  scan_ = new QPushButton(tr(kScanText), this);
   scan_->setEnabled(false);
   Place(scan_, {303, 190, 50, 14});
 
@@ -209,9 +210,9 @@ void CFolderView::ToggleScan() {
 
 void CFolderView::ShowCounts(const UsageCounts& counts) {
   const int32_t share = FolderShare(counts.bytes, result_.usedBytes);
-  status_->setText(QString::fromStdString(FolderScanStatus(result_)));
+  status_->setText(QString::fromStdString(FolderScanStatus(result_, UiWording)));
   progress_->setValue(share);
-  share_->setText(QString::fromStdString(FixedText(share / 10.0, 1) + "%"));
+  share_->setText(UiText(FixedText(share / 10.0, 1) + "%"));
 }
 
 void CFolderView::OnEnd(RunOutcome<UsageTree> outcome) {
@@ -220,15 +221,15 @@ void CFolderView::OnEnd(RunOutcome<UsageTree> outcome) {
   ShowTree();
   switch (outcome.end) {
     case RunEnd::kCompleted:
-      status_->setText(QString::fromStdString(FolderScanStatus(result_)));
+      status_->setText(QString::fromStdString(FolderScanStatus(result_, UiWording)));
       progress_->setValue(kShareRange);
       share_->setText(QStringLiteral("100%"));
-      if (result_.totals.bytes == 0) ShowError(this, QStringLiteral("没有找到文件"));
+      if (result_.totals.bytes == 0) ShowError(this, tr("没有找到文件"));
       break;
     case RunEnd::kFailed:
       // What was counted stays, with why the walk ended early.
-      status_->setText(QString::fromStdString(FolderScanStatus(result_)));
-      ShowError(this, QString::fromStdString(FolderFailureText(result_.failure)));
+      status_->setText(QString::fromStdString(FolderScanStatus(result_, UiWording)));
+      ShowError(this, QString::fromStdString(FolderFailureText(result_.failure, UiWording)));
       break;
     default:
       break;

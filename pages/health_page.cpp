@@ -16,6 +16,7 @@
 #include "ui/dialog_layout.h"
 #include "ui/message_box.h"
 #include "ui/qt_colorref.h"
+#include "ui/translation.h"
 
 namespace kvx {
 namespace {
@@ -44,6 +45,13 @@ QLabel* BoldValue(QWidget* parent) {
   return label;
 }
 
+// "(01) name": the identifier stays, the name is translated.
+QString IdAndName(const std::string& cell) {
+  const size_t split = cell.rfind(") ", 4);
+  if (cell.empty() || cell[0] != '(' || split == std::string::npos) return UiText(cell);
+  return QString::fromStdString(cell.substr(0, split + 2)) + UiText(cell.substr(split + 2));
+}
+
 }  // namespace
 
 CHealth::CHealth(ShellState& shell, uint32_t resizeBit, QWidget* parent)
@@ -52,14 +60,14 @@ CHealth::CHealth(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   list_->setObjectName(QStringLiteral("attributeList"));
   for (int c = 0; c < kHealthColumnCount; ++c) {
     const HealthColumn& column = kHealthColumns[c];
-    list_->InsertColumn(c, QString::fromUtf8(column.heading), Qt::AlignLeft, column.width);
+    list_->InsertColumn(c, UiText(column.heading), Qt::AlignLeft, column.width);
     if (column.background) {
       list_->SetColumnBkColor(c, *column.background);
       list_->SetColumnStyle(c, kFormatBkColor);
     }
   }
-  powerOnLabel_ = new QLabel(QStringLiteral("通电时间："), this);
-  healthLabel_ = new QLabel(QStringLiteral("健康状态："), this);
+  powerOnLabel_ = new QLabel(tr("通电时间："), this);
+  healthLabel_ = new QLabel(tr("健康状态："), this);
   powerOn_ = BoldValue(this);
   health_ = BoldValue(this);
   Place(list_, kListRect);
@@ -140,10 +148,10 @@ void CHealth::Refresh(bool rebuild) {
   for (size_t i = 0; i < view.rows.size(); ++i) {
     const HealthRow& row = view.rows[i];
     const int r = static_cast<int>(i);
-    if (rebuild) list_->InsertItem(r, QString::fromStdString(row.cells[0]));
+    if (rebuild) list_->InsertItem(r, IdAndName(row.cells[0]));
     // Without rebuild a row the list lacks is left out.
     for (int c = 1; c < kHealthColumnCount; ++c)
-      list_->SetItemText(r, c, QString::fromStdString(row.cells[c]));
+      list_->SetItemText(r, c, UiText(row.cells[c]));
     if (const auto format = RowFormatFor(row.status)) {
       list_->SetRowBkColor(r, format->bkColor);
       list_->SetRowStyle(r, format->flags);
@@ -160,8 +168,8 @@ void CHealth::Refresh(bool rebuild) {
 }
 
 void CHealth::ShowTexts(const std::string& powerOn, const std::string& health) {
-  powerOn_->setText(QString::fromStdString(powerOn));
-  health_->setText(QString::fromStdString(health));
+  powerOn_->setText(UiText(powerOn));
+  health_->setText(UiText(health));
   QPalette palette = health_->palette();
   palette.setColor(QPalette::WindowText, ToQColor(healthColor_));
   health_->setPalette(palette);

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "ui/dialog_layout.h"
+#include "ui/translation.h"
 
 namespace kvx {
 namespace {
@@ -31,13 +32,13 @@ struct ValueField {
   std::string InfoTexts::*text;
 };
 const ValueField kValueFields[] = {
-    {"固件版本：", {8, 90, 44, 8}, {52, 90, 104, 8}, &InfoTexts::firmware},    // 1091 / 1017
-    {"序列号：", {8, 102, 44, 8}, {52, 102, 104, 8}, &InfoTexts::serial},      // 1092 / 1003
-    {"容量：", {8, 114, 44, 8}, {52, 114, 104, 8}, &InfoTexts::capacity},      // 1093 / 1019
-    {"缓存：", {8, 126, 44, 8}, {52, 126, 104, 8}, &InfoTexts::buffer},        // 1094 / 1018
-    {"标准：", {172, 90, 30, 8}, {202, 90, 147, 8}, &InfoTexts::standard},     // 1095 / 1023
-    {"支持：", {172, 102, 30, 8}, {202, 102, 147, 8}, &InfoTexts::supported},  // 1096 / 1020
-    {"目前：", {172, 114, 30, 8}, {202, 114, 147, 8}, &InfoTexts::current},    // 1097 / 1021
+    {QT_TRANSLATE_NOOP("kvx::CInfo", "固件版本："), {8, 90, 44, 8}, {52, 90, 104, 8}, &InfoTexts::firmware},    // 1091 / 1017
+    {QT_TRANSLATE_NOOP("kvx::CInfo", "序列号："), {8, 102, 44, 8}, {52, 102, 104, 8}, &InfoTexts::serial},      // 1092 / 1003
+    {QT_TRANSLATE_NOOP("kvx::CInfo", "容量："), {8, 114, 44, 8}, {52, 114, 104, 8}, &InfoTexts::capacity},      // 1093 / 1019
+    {QT_TRANSLATE_NOOP("kvx::CInfo", "缓存："), {8, 126, 44, 8}, {52, 126, 104, 8}, &InfoTexts::buffer},        // 1094 / 1018
+    {QT_TRANSLATE_NOOP("kvx::CInfo", "标准："), {172, 90, 30, 8}, {202, 90, 147, 8}, &InfoTexts::standard},     // 1095 / 1023
+    {QT_TRANSLATE_NOOP("kvx::CInfo", "支持："), {172, 102, 30, 8}, {202, 102, 147, 8}, &InfoTexts::supported},  // 1096 / 1020
+    {QT_TRANSLATE_NOOP("kvx::CInfo", "目前："), {172, 114, 30, 8}, {202, 114, 147, 8}, &InfoTexts::current},    // 1097 / 1021
 };
 
 Qt::Alignment AlignmentOf(ColumnAlign align) {
@@ -82,13 +83,13 @@ CInfo::CInfo(ShellState& shell, uint32_t resizeBit, QWidget* parent) : CDiskPage
   BuildVolumeList();
 
   groups_[0] = new QGroupBox(this);
-  groups_[1] = new QGroupBox(QStringLiteral("支持特性"), this);
+  groups_[1] = new QGroupBox(tr("支持特性"), this);
   Place(groups_[0], kIdentityGroupRect);
   Place(groups_[1], kFeatureGroupRect);
 
   for (size_t i = 0; i < std::size(kValueFields); ++i) {
     const ValueField& f = kValueFields[i];
-    auto* label = new QLabel(QString::fromUtf8(f.label), this);
+    auto* label = new QLabel(tr(f.label), this);
     values_[i] = MakeValueLabel(this);
     Place(label, f.labelRect);
     Place(values_[i], f.valueRect);
@@ -97,7 +98,7 @@ CInfo::CInfo(ShellState& shell, uint32_t resizeBit, QWidget* parent) : CDiskPage
   }
 
   for (int i = 0; i < kInfoFeatureCount; ++i) {
-    QCheckBox* box = new FeatureBox(QString::fromUtf8(kInfoFeatures[i].boxText), this);
+    QCheckBox* box = new FeatureBox(UiText(kInfoFeatures[i].boxText), this);
     Place(box, {kFeatureColumns[i / 4], kFeatureTop + kFeatureStep * (i % 4), kFeatureWidth,
                 kFeatureHeight});
     boxes_[i] = box;
@@ -115,7 +116,7 @@ void CInfo::BuildVolumeList() {
   volumes_->setIconSize(QSize(16, 16));
   volumes_->setColumnCount(kVolumeColumnCount);
   QStringList headings;
-  for (const VolumeColumn& c : kVolumeColumns) headings << QString::fromUtf8(c.heading);
+  for (const VolumeColumn& c : kVolumeColumns) headings << UiText(c.heading);
   volumes_->setHeaderLabels(headings);
   volumes_->header()->setStretchLastSection(false);
   volumes_->header()->setSectionsMovable(false);
@@ -141,7 +142,7 @@ void CInfo::Refresh() {
   result_ = InfoResultOf(*drive_, shell_.system);
   for (int i = 0; i < kInfoFeatureCount; ++i) boxes_[i]->setCheckState(BoxState(result_.features[i]));
   ShowVolumes();
-  const InfoTexts texts = InfoTextsOf(result_);
+  const InfoTexts texts = InfoTextsOf(result_, UiWording);
   for (size_t i = 0; i < std::size(kValueFields); ++i)
     values_[i]->setText(QString::fromStdString(texts.*kValueFields[i].text));
 }
@@ -154,7 +155,7 @@ void CInfo::ShowVolumes() {
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     item->setIcon(0, v.mountPoint.empty() ? unmountedIcon_ : driveIcon_);
     for (int c = 0; c < kVolumeColumnCount; ++c) {
-      item->setText(c, QString::fromStdString(row[c]));
+      item->setText(c, UiText(row[c]));
       item->setTextAlignment(c, AlignmentOf(kVolumeColumns[c].align));
     }
   }

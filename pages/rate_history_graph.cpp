@@ -59,7 +59,7 @@ void CRateHistoryGraph::DrawChart(QPainter& painter) {
 
   painter.fillRect(plot_, kPlotColor);
   painter.drawText(plot_.left(), plot_.top() - textHeight - 1 + metrics.ascent(),
-                   QStringLiteral("KB/秒"));
+                   tr("KB/秒"));
   if (history_->axisShown) DrawGrid(painter, textHeight);
 
   const int right = plot_.left() + plot_.width();

@@ -109,7 +109,7 @@ void CSpeedGraph::DrawChart(QPainter& painter) {
 
   DrawGrid(painter, textHeight, rateLabels, msLabels);
   if (showRates)
-    DrawLabel(painter, QStringLiteral("MB/秒"), plot_.left, plot_.top - textHeight, Align::Left);
+    DrawLabel(painter, tr("MB/秒"), plot_.left, plot_.top - textHeight, Align::Left);
   DrawLabel(painter, QStringLiteral("ms"), right, plot_.top - textHeight, Align::Right);
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "ui/dialog_layout.h"
+#include "ui/translation.h"
 #include "jobs/run_lock_refusal.h"
 #include "jobs/write_access.h"
 #include "jobs/write_warning_text.h"
@@ -53,17 +54,18 @@ CWriteWarningDialog::CWriteWarningDialog(const DriveRecord* disk, DiskSystem* sy
   // The frame first, so that the texts lie above it.
   auto* group = new QGroupBox(this);
   PlaceControl(group, kGroupRect, font);
-  ok_ = new QPushButton(QStringLiteral("确定"), this);
+  ok_ = new QPushButton(tr("确定"), this);
   ok_->setDefault(true);
   ok_->setEnabled(false);
   PlaceControl(ok_, kOkRect, font);
-  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+  auto* cancel = new QPushButton(tr("取消"), this);
   PlaceControl(cancel, kCancelRect, font);
   message_ = new QLabel(this);
   message_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   PlaceControl(message_, kMessageRect, font);
-  confirm_ = new QCheckBox(QStringLiteral("运行写入测试"), this);
+  confirm_ = new QCheckBox(tr("运行写入测试"), this);
   PlaceControl(confirm_, kConfirmRect, font);
+  WidenToText(confirm_);
   auto* leftIcon = new QLabel(this);
   PlaceControl(leftIcon, kLeftIconRect, font);
   auto* rightIcon = new QLabel(this);
@@ -81,19 +83,19 @@ CWriteWarningDialog::CWriteWarningDialog(const DriveRecord* disk, DiskSystem* sy
   writable_ = writingHandle_ != nullptr;
   const bool writable = writable_;
 
-  message_->setText(QString::fromUtf8(writable ? kWriteWarningText : kWriteDisabledText));
+  message_->setText(UiText(writable ? kWriteWarningText : kWriteDisabledText));
   // A disk that another Korvex process tests is refused with its name.
   if (busy) {
     message_->setWordWrap(true);
-    message_->setText(QString::fromStdString(DiskBusyText(*busy)));
+    message_->setText(QString::fromStdString(DiskBusyText(*busy, UiWording)));
   }
   confirm_->setEnabled(writable);
   const QPixmap icon = Icon(writable ? QStringLiteral(":/icons/warning.svg")
                                      : QStringLiteral(":/icons/error.svg"));
   leftIcon->setPixmap(icon);
   rightIcon->setPixmap(icon);
-  setWindowTitle(QString::fromUtf8(writable ? kWarningCaption : kErrorCaption));
-  if (disk) device_->setText(QString::fromStdString(WriteWarningDeviceLine(*disk)));
+  setWindowTitle(UiText(writable ? kWarningCaption : kErrorCaption));
+  if (disk) device_->setText(UiText(WriteWarningDeviceLine(*disk, UiWording)));
 
   connect(confirm_, &QCheckBox::toggled, ok_, &QPushButton::setEnabled);
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <pwd.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "platform/file_replace.h"
 
@@ -17,12 +20,8 @@ namespace kvx {
 
 namespace {
 
-constexpr const char* kFolders[] = {"etc", "etc/xdg", "etc/xdg/autostart"};
+constexpr const char* kFolder = "autostart";
 constexpr const char* kEntryName = "korvexpro.desktop";
-
-std::string UnderRoot(const std::string& root, const std::string& relative) {
-  return (!root.empty() && root.back() == '/' ? root : root + "/") + relative;
-}
 
 bool IsUtf8(const std::string& text) {
   iconv_t cd = iconv_open("UTF-8", "UTF-8");
@@ -44,12 +43,29 @@ bool HasControlCharacter(const std::string& text) {
   return false;
 }
 
-std::string EntryText(const std::string& exec) {
+// The path quoted for an Exec= value: inside double quotes '"', '`', '$'
+// and '\' take a backslash, which the file's string escaping then doubles.
+std::string QuotedExecArgument(const std::string& path) {
+  std::string quoted = "\"";
+  for (const char c : path) {
+    if (c == '\\') quoted += "\\\\\\\\";
+    else if (c == '%') quoted += "%%";
+    else if (c == '"' || c == '`' || c == '$') quoted += std::string("\\\\") + c;
+    else quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// TryExec makes the desktop skip the entry once the package is removed.
+std::string EntryText(const std::string& launcher, const std::string& exec) {
+  std::string tryExec;
+  for (const char c : launcher) tryExec += c == '\\' ? std::string("\\\\") : std::string(1, c);
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Korvex Pro\n"
-         "Comment=Hard disk utility, started minimised at log-in\n"
+         "Comment=Hard disk utility, started in the notification area at log-in\n"
          "Icon=korvexpro\n"
+         "TryExec=" + tryExec + "\n"
          "Exec=" + exec + "\n"
          "Terminal=false\n";
 }
@@ -77,69 +93,129 @@ bool ReadExecValue(const std::string& path, std::string& value) {
   return false;
 }
 
-bool MakeFolders(const std::string& root) {
-  for (const char* folder : kFolders) {
-    const std::string path = UnderRoot(root, folder);
-    if (mkdir(path.c_str(), 0755) == 0) continue;
-    if (errno != EEXIST) return false;
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return false;
-    if (!S_ISDIR(st.st_mode)) {
-      errno = ENOTDIR;
-      return false;
-    }
+// The file system identity of the calling thread switched to the entry's
+// user for its lifetime: what is made is the user's, and what the user may
+// not touch stays untouched.
+class UserFileIdentity {
+ public:
+  explicit UserFileIdentity(const StartupEntry& entry)
+      : oldGid_(setfsgid(entry.gid)), oldUid_(setfsuid(entry.uid)) {}
+  ~UserFileIdentity() {
+    const int error = errno;
+    setfsuid(oldUid_);
+    setfsgid(oldGid_);
+    errno = error;
   }
+  UserFileIdentity(const UserFileIdentity&) = delete;
+  UserFileIdentity& operator=(const UserFileIdentity&) = delete;
+
+ private:
+  int oldGid_;
+  int oldUid_;
+};
+
+// A missing folder is made private to the user, as XDG asks for the config folder.
+bool MakeFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) == 0) return true;
+  if (errno != EEXIST) return false;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  errno = ENOTDIR;
+  return false;
+}
+
+bool Usable(const StartupEntry& entry) {
+  return !entry.configHome.empty() && entry.configHome.front() == '/' &&
+         !StartupExecValue(entry.launcher).empty();
+}
+
+std::optional<UserAccount> PasswordDatabaseAccount(uid_t uid) {
+  std::vector<char> buffer(16384);
+  passwd pw {};
+  passwd* found = nullptr;
+  if (getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) != 0 || !found || !pw.pw_dir)
+    return std::nullopt;
+  return UserAccount{pw.pw_dir, pw.pw_gid};
+}
+
+// The launcher installed beside the running program.
+std::string LauncherBesideProgram() {
+  std::array<char, PATH_MAX> buffer{};
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) return {};
+  std::string path(buffer.data(), n);
+  return path.substr(0, path.rfind('/') + 1) + "korvexpro-launch";
+}
+
+bool ParseUid(const char* text, uid_t& uid) {
+  if (!text || *text < '0' || *text > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long value = std::strtoul(text, &end, 10);
+  if (errno != 0 || *end != '\0' || value != static_cast<uid_t>(value)) return false;
+  uid = static_cast<uid_t>(value);
   return true;
 }
 
 }  // namespace
 
-StartupEntry RunningProgramStartupEntry() {
-  std::array<char, PATH_MAX> buffer{};
-  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-  StartupEntry entry{"/", ""};
-  if (n > 0 && static_cast<size_t>(n) < buffer.size()) entry.executable.assign(buffer.data(), n);
+uid_t InvokingUid(const char* pkexecUid, const char* sudoUid, uid_t realUid) {
+  uid_t uid = realUid;
+  if (ParseUid(pkexecUid, uid) || ParseUid(sudoUid, uid)) return uid;
+  return realUid;
+}
+
+StartupEntry UserStartupEntry(uid_t uid, const AccountLookup& lookup, const std::string& launcher,
+                              const char* xdgConfigHome) {
+  StartupEntry entry;
+  entry.uid = uid;
+  entry.launcher = launcher;
+  const std::optional<UserAccount> account = lookup(uid);
+  if (!account || account->home.empty() || account->home.front() != '/') return entry;
+  entry.gid = account->gid;
+  // Another user's environment never reaches us through pkexec or sudo.
+  const bool ownSession = uid == getuid() && xdgConfigHome && xdgConfigHome[0] == '/';
+  entry.configHome = ownSession ? std::string(xdgConfigHome) : account->home + "/.config";
   return entry;
 }
 
-std::string StartupEntryPath(const StartupEntry& entry) {
-  return UnderRoot(entry.root, std::string(kFolders[2]) + "/" + kEntryName);
+StartupEntry InvokingUserStartupEntry() {
+  const uid_t uid = InvokingUid(std::getenv("PKEXEC_UID"), std::getenv("SUDO_UID"), getuid());
+  return UserStartupEntry(uid, PasswordDatabaseAccount, LauncherBesideProgram(),
+                          std::getenv("XDG_CONFIG_HOME"));
 }
 
-std::string StartupExecValue(const std::string& executable) {
-  if (executable.empty() || executable.front() != '/' || HasControlCharacter(executable) ||
-      !IsUtf8(executable))
+std::string StartupEntryPath(const StartupEntry& entry) {
+  return entry.configHome + "/" + kFolder + "/" + kEntryName;
+}
+
+std::string StartupExecValue(const std::string& launcher) {
+  if (launcher.empty() || launcher.front() != '/' || HasControlCharacter(launcher) ||
+      !IsUtf8(launcher))
     return {};
-  // Inside double quotes '"', '`', '$' and '\' take a backslash; the file's
-  // own string escaping then doubles every backslash.
-  std::string quoted = "\"";
-  for (const char c : executable) {
-    if (c == '\\') quoted += "\\\\\\\\";
-    else if (c == '%') quoted += "%%";
-    else if (c == '"' || c == '`' || c == '$') quoted += std::string("\\\\") + c;
-    else quoted += c;
-  }
-  quoted += "\"";
-  return "pkexec " + quoted + " /MINIMIZE";
+  return QuotedExecArgument(launcher) + " /MINIMIZE";
 }
 
 bool IsStartupEntryPresent(const StartupEntry& entry) {
-  const std::string expected = StartupExecValue(entry.executable);
+  if (!Usable(entry)) return false;
+  const UserFileIdentity identity(entry);
   std::string exec;
-  return !expected.empty() && ReadExecValue(StartupEntryPath(entry), exec) && exec == expected;
+  return ReadExecValue(StartupEntryPath(entry), exec) && exec == StartupExecValue(entry.launcher);
 }
 
 bool AddStartupEntry(const StartupEntry& entry) {
-  const std::string exec = StartupExecValue(entry.executable);
-  if (exec.empty()) {
+  if (!Usable(entry)) {
     errno = EINVAL;
     return false;
   }
-  if (!MakeFolders(entry.root)) return false;
-  const int folder = open(UnderRoot(entry.root, kFolders[2]).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const UserFileIdentity identity(entry);
+  const std::string folderPath = entry.configHome + "/" + kFolder;
+  if (!MakeFolder(entry.configHome) || !MakeFolder(folderPath)) return false;
+  const int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return false;
-  // Exactly 0644 whatever the umask: every user's session must read it.
-  const bool written = ReplaceFileIn(folder, kEntryName, EntryText(exec), 0644);
+  const bool written = ReplaceFileIn(folder, kEntryName,
+                                     EntryText(entry.launcher, StartupExecValue(entry.launcher)), 0644);
   const int error = errno;
   close(folder);
   errno = error;
@@ -147,6 +223,11 @@ bool AddStartupEntry(const StartupEntry& entry) {
 }
 
 bool RemoveStartupEntry(const StartupEntry& entry) {
+  if (!Usable(entry)) {
+    errno = EINVAL;
+    return false;
+  }
+  const UserFileIdentity identity(entry);
   return unlink(StartupEntryPath(entry).c_str()) == 0;
 }
 

@@ -7,7 +7,17 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KVX_BUILD_DIR:-$top/build}
 bash "$top/scripts/install-deps.sh"
-bash "$top/scripts/build.sh" >/dev/null
+# Only the program (the tests are built by the test command); its output is
+# kept and shown when the build fails, so a failed compile says why.
+build_log=$(mktemp)
+echo "Building Korvex Pro into $build ..."
+if ! bash "$top/scripts/build.sh" korvexpro >"$build_log" 2>&1; then
+  cat "$build_log"
+  rm -f "$build_log"
+  echo "The build failed (above)." >&2
+  exit 1
+fi
+rm -f "$build_log"
 korvexpro=$build/app/korvexpro
 
 work=$(mktemp -d /var/tmp/korvexpro-run.XXXXXX)

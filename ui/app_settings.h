@@ -25,6 +25,7 @@ struct AppSettings {
   int32_t writeDelay = 0;   // seconds, 0 to 1000
   double testTime = 0;      // seconds per transfer-rate sample
   int32_t blockSize = 0;    // sectors, a power of two from 1 to 16384
+  int32_t language = 0;     // the interface's: 0 by the locale, 1 Chinese, 2 English
   bool powerSchemeSwitched = false;  // run-time state of the run guard, never saved
 };
 

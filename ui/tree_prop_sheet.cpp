@@ -52,9 +52,9 @@ CTreePropSheet::CTreePropSheet(const QString& title, QWidget* parent) : QDialog(
   tree_->setIconSize(QSize(kIconPixels, kIconPixels));
   caption_ = MakeCaption(this);
   stack_ = new QStackedWidget(this);
-  ok_ = new QPushButton(QStringLiteral("确定"), this);
+  ok_ = new QPushButton(tr("确定"), this);
   ok_->setDefault(true);
-  cancel_ = new QPushButton(QStringLiteral("取消"), this);
+  cancel_ = new QPushButton(tr("取消"), this);
 
   auto* pageColumn = new QVBoxLayout;
   pageColumn->setSpacing(kSpacing);
@@ -75,6 +75,8 @@ CTreePropSheet::CTreePropSheet(const QString& title, QWidget* parent) : QDialog(
   outer->addLayout(buttons);
   outer->setSizeConstraint(QLayout::SetFixedSize);
 
+  tree_->setAccessibleName(tr("选项页"));
+
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (item) SetCurrentPage(tree_->indexOfTopLevelItem(item));
   });
@@ -85,6 +87,18 @@ CTreePropSheet::CTreePropSheet(const QString& title, QWidget* parent) : QDialog(
 void CTreePropSheet::AddPage(COptionsPage* page, const QString& caption, const QIcon& icon) {
   pages_.push_back({page, caption});
   stack_->addWidget(page);
+  WidenToTexts(page);
+  // The tree, then the pages' own controls (Tab skips the hidden ones),
+  // then the buttons.
+  QWidget* last = tree_;
+  for (const Entry& entry : pages_) {
+    for (QWidget* stop : ReadingTabStops(entry.page)) {
+      setTabOrder(last, stop);
+      last = stop;
+    }
+  }
+  setTabOrder(last, ok_);
+  setTabOrder(ok_, cancel_);
   auto* item = new QTreeWidgetItem(tree_, QStringList{caption});
   item->setIcon(0, icon);
   if (pages_.size() == 1) ShowPage(0);

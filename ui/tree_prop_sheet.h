@@ -18,6 +18,8 @@ namespace kvx {
 // A page of the sheet. It fills its controls the first time the sheet shows
 // it; a page never shown takes no part in OK.
 class COptionsPage : public QWidget {
+  Q_OBJECT
+
  public:
   explicit COptionsPage(QWidget* parent = nullptr) : QWidget(parent) {}
 
@@ -38,6 +40,8 @@ class COptionsPage : public QWidget {
 };
 
 class CTreePropSheet : public QDialog {
+  Q_OBJECT
+
  public:
   // The width of the page tree, in pixels.
   static constexpr int kTreeWidth = 150;

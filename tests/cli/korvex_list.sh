@@ -45,4 +45,21 @@ if need_root "list of a loop device with a 4096-byte sector"; then
   same "list: the loop device's sector" \
     "$(field "$work/list_loop.json" 'd["result"]["disks"][0]["logical_sector_bytes"]')" 4096
 fi
+
+# An ordinary user: an image it may not read fails the run, saying which
+# rights are missing; that is no wrong command line.
+if need_root "an ordinary user's unreadable image"; then
+  pub=$work/pub
+  chmod 755 "$work"
+  mkdir -m 777 "$pub"
+  cp "$k" "$pub/korvex"  # its build folder may be closed to others
+  truncate -s 8M "$pub/private.img"
+  chmod 600 "$pub/private.img"
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  for command in list info; do
+    expect "$command of an unreadable image, ordinary user" 1 \
+      "$pub/private.img: Permission denied (administrator rights needed: run it with sudo or pkexec)" \
+      "${as_user[@]}" "$pub/korvex" "$command" --device "$pub/private.img"
+  done
+fi
 finish

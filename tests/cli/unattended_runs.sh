@@ -26,6 +26,10 @@ cleanup() {
 trap cleanup EXIT
 export XDG_CONFIG_HOME=$work/config
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+# The rows read the messages of the Chinese interface, whatever the locale:
+# its setting says so.
+mkdir -p "$XDG_CONFIG_HOME/Taliven Software"
+printf '[General]\nLanguage=1\n' >"$XDG_CONFIG_HOME/Taliven Software/korvexpro.ini"
 
 limit=20
 here=$(cd "$(dirname "$0")" && pwd)
@@ -263,11 +267,19 @@ if [ "$(id -u)" -eq 0 ] && "${as_user[@]}" test -x "$pub/korvexpro"; then
   chmod 600 "$pub/private.img"
   expect "read-only image, ordinary user" 0 "" "${as_user[@]}" "$pub/korvexpro" --device "$pub/ro.img" /FUNCTION:INFO "/LOG:$pub/ro.txt" /QUIT
   [ -s "$pub/ro.txt" ] || fail "no log of the read-only image"
-  expect "unreadable image, ordinary user" 2 "$pub/private.img: Permission denied" \
+  # Missing rights are a failed run, not a wrong command line.
+  expect "unreadable image, ordinary user" 1 \
+    "$pub/private.img: Permission denied (administrator rights needed: run it with sudo or pkexec)" \
     "${as_user[@]}" "$pub/korvexpro" --device "$pub/private.img" --list
+  expect "no disk of the machine, ordinary user" 3 "需要管理员权限：请用 sudo 或 pkexec 运行" \
+    "${as_user[@]}" "$pub/korvexpro" --list
+  # The window's start-up speaks the interface's language, --list the command line's.
+  expect "no disk of the machine at start-up, ordinary user, in English" 3 \
+    "Administrator rights needed: run it with sudo or pkexec" \
+    "${as_user[@]}" LANGUAGE=en_US "$pub/korvexpro" /FUNCTION:INFO "/LOG:$pub/none.txt" /QUIT
   expect "missing path, ordinary user" 2 "/nonexistent-kvx.img: No such file or directory" \
     "${as_user[@]}" "$pub/korvexpro" --device /nonexistent-kvx.img --list
-  grep -q Administrator "$work/err" && fail "a missing path was blamed on the user's rights"
+  grep -qi administrator "$work/err" && fail "a missing path was blamed on the user's rights"
 else
   skip "ordinary user rows: the program cannot be run as nobody here (that needs root)"
 fi

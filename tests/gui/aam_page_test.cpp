@@ -117,7 +117,7 @@ TEST(AamPage, ShowsTheDrivesLevels) {
     FeatureFlag feat;
     uint16_t word86;
     bool identifyFails;
-    QStringList values;  // current, default, new, average
+    QStringList values;  // current, default, new (the slider's level), average
     int slider;
     bool usable, boxTicked;
   };
@@ -127,9 +127,9 @@ TEST(AamPage, ShowsTheDrivesLevels) {
       {"off", FeatureFlag::kSupported, 0, false, {"254", "128", "254", ""}, 254, true, false},
       {"identify fails", FeatureFlag::kSupported, kAamEnabledBit, true,
        {"255", "-1", "254", ""}, 254, true, false},
-      {"not supported", FeatureFlag::kNotSupported, 0, false, {"n/a", "n/a", "0", ""}, 254,
+      {"not supported", FeatureFlag::kNotSupported, 0, false, {"n/a", "n/a", "254", ""}, 254,
        false, false},
-      {"unknown", FeatureFlag::kUnknown, 0, false, {"n/a", "n/a", "0", ""}, 254, false, false},
+      {"unknown", FeatureFlag::kUnknown, 0, false, {"n/a", "n/a", "254", ""}, 254, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,7 +194,7 @@ TEST(AamPage, TestRunsToTheEndWithAndWithoutAam) {
     EXPECT_TRUE(rig.GuardHolds());
     ASSERT_TRUE(rig.WaitForIdle());
     EXPECT_GT(CountPixels(rig.page.chart()->grab().toImage(), qRgb(255, 255, 0)), 0);
-    EXPECT_EQ(99, rig.page.progress()->value());
+    EXPECT_EQ(100, rig.page.progress()->value());  // full once the run is done
     EXPECT_TRUE(rig.Values()[3].endsWith(" ms")) << rig.Values()[3].toStdString();
     EXPECT_FALSE(rig.page.LastRunFailed());
     EXPECT_TRUE(rig.GuardReleased());
@@ -265,6 +265,7 @@ TEST(AamPage, SweepMeasuresEveryLevelAndRestoresTheDrivesOwn) {
   std::vector<int> expectedSent = levels;
   expectedSent.push_back(200);
   EXPECT_EQ(expectedSent, drive.levelsSent);
+  EXPECT_EQ(100, rig.page.progress()->value());
   ASSERT_EQ(levels.size(), rig.page.sweepPoints().size());
   for (size_t i = 0; i < levels.size(); ++i) {
     EXPECT_EQ(levels[i], rig.page.sweepPoints()[i].level);
@@ -394,14 +395,16 @@ TEST(AamPage, LoopDeviceWithoutAam) {
   DriveRecord& disk = table.records[0];
   AamPageRig rig(&disk);
   EXPECT_EQ("n/a", rig.Values()[0]);
-  EXPECT_EQ("0", rig.Values()[2]);
+  // The new value is where the slider stands, though it cannot move.
+  EXPECT_FALSE(rig.page.slider()->isEnabled());
+  EXPECT_EQ(QString::number(rig.page.slider()->value()), rig.Values()[2]);
   EXPECT_FALSE(rig.page.setButton()->isEnabled());
   EXPECT_FALSE(rig.page.sweepButton()->isEnabled());
   rig.page.testButton()->click();
   ASSERT_TRUE(rig.WaitForIdle());
   EXPECT_FALSE(rig.page.LastRunFailed());
   EXPECT_TRUE(rig.Values()[3].endsWith(" ms"));
-  EXPECT_EQ(99, rig.page.progress()->value());
+  EXPECT_EQ(100, rig.page.progress()->value());
   const QImage chart = rig.page.chart()->grab().toImage();
   EXPECT_GT(CountPixels(chart, qRgb(255, 255, 0)), 0);  // the access dots
   // Access times alone: no rate labels left of the plot.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -109,6 +110,30 @@ TEST(FileBenchPage, DriveListHoldsTheMountedVolumesInTheirOrder) {
   rig.page.HandDisk(&rig.disk, &rig.settings);
   EXPECT_EQ(rig.page.fileSizeList()->currentText(), QStringLiteral("64 MB"));
   EXPECT_EQ(rig.page.delayEdit()->value(), 7);
+}
+
+// Two mount points with one long beginning stay apart in the closed box:
+// the middle goes, the ends stay; the list shows them whole.
+TEST(FileBenchPage, MountPointsThatDoNotFitLoseTheirMiddle) {
+  FileBenchRig rig;
+  rig.disk.volumes = {Volume("/srv/scratch/benchmarks/mnt1", "/dev/sdb1"),
+                      Volume("/srv/scratch/benchmarks/mnt2", "/dev/sdb2"), Volume("/mnt", "/dev/sdb3")};
+  rig.page.HandDisk(&rig.disk, &rig.settings);
+  CElidingComboBox* drives = rig.page.driveList();
+  QStringList shown;
+  for (int i = 0; i < drives->count(); ++i) {
+    drives->setCurrentIndex(i);
+    shown << drives->shownText();
+    EXPECT_LE(drives->fontMetrics().horizontalAdvance(shown.back()), drives->width()) << i;
+    EXPECT_LE(drives->fontMetrics().horizontalAdvance(drives->itemText(i)), drives->view()->minimumWidth());
+  }
+  EXPECT_NE(shown[0], shown[1]);
+  EXPECT_TRUE(shown[0].startsWith(QStringLiteral("/s")) && shown[0].endsWith(u'1')) << shown[0].toStdString();
+  EXPECT_TRUE(shown[1].startsWith(QStringLiteral("/s")) && shown[1].endsWith(u'2')) << shown[1].toStdString();
+  EXPECT_TRUE(shown[0].contains(QChar(0x2026)));
+  EXPECT_EQ(QStringLiteral("/mnt"), shown[2]);
+  drives->setCurrentIndex(1);
+  EXPECT_TRUE(test::SaveScreenshot(rig.page.grab().toImage(), QStringLiteral("file_bench_long_mount_point")));
 }
 
 TEST(FileBenchPage, RunDrawsEveryBarAndReportsWhatItMeasured) {

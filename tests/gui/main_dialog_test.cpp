@@ -2,6 +2,7 @@
 #include "app/main_dialog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -132,10 +133,11 @@ TEST_F(MainDialogTest, EarlyExitsAndTheirMessages) {
     bool withDisk;
     const char* commandLine;
     const char* message;
+    ExitStatus status;
   } cases[] = {
-      {true, false, "", "没有找到磁盘"},
-      {false, false, "", "Korvex 专业版需要 Administrator 权限"},
-      {true, true, "/DISK:1", "选择的驱动器不存在"},
+      {true, false, "", "没有找到磁盘", kExitNoDisk},
+      {false, false, "", "需要管理员权限：请用 sudo 或 pkexec 运行", kExitNoDisk},
+      {true, true, "/DISK:1", "选择的驱动器不存在", kExitFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -146,6 +148,7 @@ TEST_F(MainDialogTest, EarlyExitsAndTheirMessages) {
     CMainDialog window(system, c.commandLine);
     EXPECT_FALSE(window.Initialize());
     EXPECT_EQ(QString::fromUtf8(c.message), window.startupError());
+    EXPECT_EQ(c.status, window.exitStatus());
   }
 }
 
@@ -515,7 +518,7 @@ TEST_F(MainDialogTest, OptionsOkAppliesAndSavesCancelKeepsTheLiveSettings) {
   for (const bool ok : {false, true}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
     CMainDialog window(system, "");
-    window.SetStartupEntry({config_.root(), "/usr/bin/korvexpro"});
+    window.SetStartupEntry({config_.Path("autostart-config"), getuid(), getgid(), "/usr/bin/korvexpro-launch"});
     ASSERT_TRUE(window.Initialize());
     ASSERT_TRUE(window.tray()->present());
     bool seen = false;

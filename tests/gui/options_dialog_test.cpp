@@ -2,6 +2,7 @@
 #include "app/options_dialog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,7 +29,12 @@
 namespace kvx {
 namespace {
 
-constexpr const char* kProgram = "/opt/Korvex Pro/korvexpro";
+constexpr const char* kProgram = "/opt/Korvex Pro/korvexpro-launch";
+
+// The test user's entry with its config folder in tree/config.
+StartupEntry UserEntry(const test::TempTree& tree, const char* launcher) {
+  return {tree.Path("config"), getuid(), getgid(), launcher};
+}
 constexpr int kGeneral = 0;
 constexpr int kBasicTests = 1;
 constexpr int kTemperature = 2;
@@ -55,7 +61,7 @@ class OptionsSheetTest : public testing::Test {
 
   // The sheet, shown on page; the chooser is never the standard dialog here.
   std::unique_ptr<COptionsSheet> Open(int page = kGeneral, StartupEntry entry = {}) {
-    if (entry.root.empty()) entry = {tree_.root(), kProgram};
+    if (entry.configHome.empty()) entry = UserEntry(tree_, kProgram);
     auto sheet = std::make_unique<COptionsSheet>(nullptr, working_, entry, chooser_);
     sheet->show();
     sheet->SetCurrentPage(page);
@@ -288,7 +294,7 @@ TEST_F(OptionsSheetTest, CheckBoxesStoreAtOnce) {
 }
 
 TEST_F(OptionsSheetTest, StartupBoxWritesTheEntryAtOnce) {
-  const StartupEntry entry{tree_.root(), kProgram};
+  const StartupEntry entry = UserEntry(tree_, kProgram);
   {
     auto sheet = Open(kGeneral, entry);
     QCheckBox* box = sheet->generalPage()->startupBox();
@@ -307,16 +313,16 @@ TEST_F(OptionsSheetTest, StartupBoxWritesTheEntryAtOnce) {
     EXPECT_FALSE(IsStartupEntryPresent(entry));
   }
   // Another copy's entry at another path opens unchecked.
-  ASSERT_TRUE(AddStartupEntry({tree_.root(), "/usr/bin/korvexpro"}));
+  ASSERT_TRUE(AddStartupEntry(UserEntry(tree_, "/usr/bin/korvexpro-launch")));
   auto sheet = Open(kGeneral, entry);
   EXPECT_FALSE(sheet->generalPage()->startupBox()->isChecked());
 }
 
 TEST_F(OptionsSheetTest, AFailedStartupChangeSaysSoAndPutsTheBoxBack) {
   test::TempTree blocked;
-  blocked.Write("etc", "a file where the folder should be");
-  const StartupEntry unwritable{blocked.root(), kProgram};
-  const StartupEntry vanishing{tree_.root(), kProgram};
+  blocked.Write("config", "a file where the folder should be");
+  const StartupEntry unwritable = UserEntry(blocked, kProgram);
+  const StartupEntry vanishing = UserEntry(tree_, kProgram);
   ASSERT_TRUE(AddStartupEntry(vanishing));
   struct Case {
     StartupEntry entry;
@@ -325,7 +331,7 @@ TEST_F(OptionsSheetTest, AFailedStartupChangeSaysSoAndPutsTheBoxBack) {
   for (const Case& c : {Case{unwritable, false}, Case{vanishing, true}}) {
     const StartupEntry& entry = c.entry;
     const bool wasChecked = c.wasChecked;
-    SCOPED_TRACE(entry.root);
+    SCOPED_TRACE(entry.configHome);
     auto sheet = Open(kGeneral, entry);
     QCheckBox* box = sheet->generalPage()->startupBox();
     ASSERT_EQ(wasChecked, box->isChecked());

@@ -30,12 +30,13 @@ struct Outcome {
 };
 
 // The program run unattended with no display, as over SSH, with settings
-// of its own.
+// of its own, in Chinese.
 Outcome RunProgram(const std::string& device, const char* page, const std::string& configHome) {
   QProcess program;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
   env.insert("XDG_CONFIG_HOME", QString::fromStdString(configHome));
+  env.insert("LANGUAGE", "zh_CN");
   program.setProcessEnvironment(env);
   program.start(KVX_KORVEXPRO, {"--device", QString::fromStdString(device),
                                 QStringLiteral("/FUNCTION:%1").arg(page), "/START", "/QUIT"});

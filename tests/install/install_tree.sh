@@ -46,10 +46,32 @@ if [ -f "$desktop" ]; then
   out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
   # Hints pass: "System;Utility;" is the wanted pair of main categories.
   grep -qE ': (error|warning):' <<<"$out" && fail "desktop-file-validate says: $out"
-  grep -qxF "Exec=pkexec $bindir/korvexpro" "$desktop" || fail "the desktop entry does not start $bindir/korvexpro through pkexec"
+  grep -qxF "Exec=$bindir/korvexpro-launch" "$desktop" || fail "the desktop entry does not start $bindir/korvexpro-launch"
   grep -qx 'Icon=korvexpro' "$desktop" || fail "the desktop entry names another icon"
 else
   fail "no desktop entry"
+fi
+
+# The launcher, run as an ordinary user (a stand-in id and pkexec that
+# prints what it was given), hands pkexec the program and the session's
+# scale, language and Wayland socket.
+launcher=$root$bindir/korvexpro-launch
+if [ -x "$launcher" ]; then
+  fake=$root/fake-bin
+  mkdir -p "$fake"
+  printf '#!/bin/sh\necho 1000\n' >"$fake/id"
+  printf '#!/bin/sh\nfor a in "$@"; do echo "[$a]"; done\n' >"$fake/pkexec"
+  chmod +x "$fake/id" "$fake/pkexec"
+  got=$(env -i PATH="$fake:/usr/bin:/bin" QT_SCALE_FACTOR=2 LANG=zh_CN.UTF-8 WAYLAND_DISPLAY=wayland-1 \
+        XDG_RUNTIME_DIR=/run/user/1000 LD_PRELOAD= QT_PLUGIN_PATH=/tmp/evil \
+        sh "$launcher" /MINIMIZE 2>&1 | tr '\n' ' ')
+  for want in "[$bindir/korvexpro]" "[--session-env] [QT_SCALE_FACTOR=2]" "[--session-env] [LANG=zh_CN.UTF-8]" \
+              "[--session-env] [WAYLAND_DISPLAY=/run/user/1000/wayland-1]" "[/MINIMIZE]"; do
+    grep -qF -- "$want" <<<"$got" || fail "the launcher does not pass $want: $got"
+  done
+  grep -qE 'LD_PRELOAD|QT_PLUGIN_PATH' <<<"$got" && fail "the launcher passes variables off its list: $got"
+else
+  fail "no launcher at $bindir/korvexpro-launch"
 fi
 
 policy=$root$datadir/polkit-1/actions/com.taliven.korvexpro.policy

@@ -138,6 +138,7 @@ AppSettings ChangedSettings() {
   s.writeDelay = 1000;
   s.testTime = 0.5;
   s.blockSize = 16384;
+  s.language = 2;
   s.powerSchemeSwitched = true;
   return s;
 }
@@ -147,7 +148,7 @@ TEST_F(SettingsTest, SaveAndLoadRoundTrip) {
   SaveSettings(s);
 
   QSettings file(SettingsFilePath(), QSettings::IniFormat);
-  EXPECT_EQ(15, file.allKeys().size()) << file.allKeys().join(", ").toStdString();
+  EXPECT_EQ(16, file.allKeys().size()) << file.allKeys().join(", ").toStdString();
   EXPECT_EQ(500, file.value("TR Time").toInt());
   EXPECT_EQ(0x00123456u, file.value("Temperature Color").toUInt());
 
@@ -167,6 +168,7 @@ TEST_F(SettingsTest, SaveAndLoadRoundTrip) {
   EXPECT_EQ(s.writeDelay, back.writeDelay);
   EXPECT_DOUBLE_EQ(s.testTime, back.testTime);
   EXPECT_EQ(s.blockSize, back.blockSize);
+  EXPECT_EQ(s.language, back.language);
   EXPECT_FALSE(back.powerSchemeSwitched);
 }
 
@@ -189,6 +191,7 @@ TEST_F(SettingsTest, EachValueIsStoredUnderItsName) {
       {"Write Color", "16777215"},
       {"All Disks", "1"},
       {"Erase Verify", "1"},
+      {"Language", "2"},
   };
   QSettings file(SettingsFilePath(), QSettings::IniFormat);
   for (const auto& [name, text] : stored)
@@ -213,6 +216,7 @@ TEST_F(SettingsTest, UnusableValuesTakeTheirDefaults) {
   const Field units = [](const AppSettings& s) { return s.temperatureUnits; };
   const Field color = [](const AppSettings& s) { return s.readColor; };
   const Field minimized = [](const AppSettings& s) { return s.startMinimized; };
+  const Field language = [](const AppSettings& s) { return s.language; };
   struct Case {
     const char* name;
     const char* stored;
@@ -231,6 +235,7 @@ TEST_F(SettingsTest, UnusableValuesTakeTheirDefaults) {
       {"Temperature Units", "7", units, 7},     // the unit stays: anything but 1 is Fahrenheit
       {"Read Color", "-1", color, 0x00FFC000},  {"Read Color", "blue", color, 0x00FFC000},
       {"Start Minimized", "yes", minimized, 0}, {"Start Minimized", "1", minimized, 1},
+      {"Language", "3", language, 0},           {"Language", "2", language, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << " = " << c.stored);

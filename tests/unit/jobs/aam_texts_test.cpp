@@ -15,25 +15,24 @@ TEST(AamTexts, ViewOfTheDrivesWord94) {
   struct Case {
     bool enabled;
     int levels;
-    const char *current, *recommended, *newLevel;
+    const char *current, *recommended;
     int slider;
   };
   const Case cases[] = {
-      {true, 0x80FE, "254", "128", "254", 254},
-      {true, 0xFE80, "128", "254", "128", 128},
-      {false, 0x80C8, "200", "128", "200", 200},
+      {true, 0x80FE, "254", "128", 254},
+      {true, 0xFE80, "128", "254", 128},
+      {false, 0x80C8, "200", "128", 200},
       // IDENTIFY failed: the word reads -1; Set never sends 255 back.
-      {false, -1, "255", "-1", "254", 254},
+      {false, -1, "255", "-1", 254},
       // Vendor-specific level 0 and a reserved level below the range.
-      {true, 0x8000, "0", "128", "128", 128},
-      {true, 0x807F, "127", "128", "128", 128},
+      {true, 0x8000, "0", "128", 128},
+      {true, 0x807F, "127", "128", 128},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.levels);
     const AamView view = AamViewOf(c.enabled, c.levels);
     EXPECT_EQ(c.current, view.current);
     EXPECT_EQ(c.recommended, view.recommended);
-    EXPECT_EQ(c.newLevel, view.newLevel);
     EXPECT_EQ(c.slider, view.sliderLevel);
     EXPECT_EQ(c.enabled, view.enabled);
     EXPECT_TRUE(view.usable);
@@ -41,7 +40,6 @@ TEST(AamTexts, ViewOfTheDrivesWord94) {
   const AamView none = AamViewWithoutAam();
   EXPECT_EQ("n/a", none.current);
   EXPECT_EQ("n/a", none.recommended);
-  EXPECT_EQ("0", none.newLevel);
   EXPECT_FALSE(none.usable);
   EXPECT_FALSE(none.enabled);
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+
+#include "disk/ata_identify.h"
 
 namespace kvx {
 namespace {
@@ -16,6 +19,45 @@ TEST(InfoTexts, BufferTakesTheLargestUnitThatDividesIt) {
       {1024, "1 KB"},      {1048576, "1 MB"},    {3145728, "3 MB"},  {1048577, "1048577 字节"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.text, BufferText(c.bytes)) << c.bytes;
+}
+
+// The reader's wording of the few sources the values are composed of.
+std::string EnglishWording(const char* source) {
+  static const std::map<std::string, std::string> kEnglish = {
+      {"UDMA 模式", "UDMA mode"}, {"PIO 模式", "PIO mode"}, {"字节", "bytes"}};
+  const auto found = kEnglish.find(source);
+  return found == kEnglish.end() ? source : found->second;
+}
+
+TEST(InfoTexts, ModesAndBufferComposedInTheReadersWordingFromTheNumbers) {
+  InfoResult ata;
+  ata.bufferBytes = 1536;
+  ata.supportedTransfer = {TransferModeKind::kUltraDma, 5};
+  ata.supportedMode = TransferModeText(ata.supportedTransfer);
+  ata.currentTransfer = {TransferModeKind::kPio, 4};
+  ata.currentMode = TransferModeText(ata.currentTransfer);
+  InfoResult nvme;  // a link text, the same in every language
+  nvme.supportedMode = "PCIe 4.0 x4";
+  nvme.currentMode = "PCIe 3.0 x2";
+  const struct {
+    const char* name;
+    const InfoResult& result;
+    Wording tr;
+    const char* supported;
+    const char* current;
+    const char* buffer;
+  } cases[] = {
+      {"ATA, source", ata, SourceWording, "UDMA 模式 5 (Ultra ATA/100)", "PIO 模式 4", "1536 字节"},
+      {"ATA, English", ata, EnglishWording, "UDMA mode 5 (Ultra ATA/100)", "PIO mode 4", "1536 bytes"},
+      {"NVMe, English", nvme, EnglishWording, "PCIe 4.0 x4", "PCIe 3.0 x2", "n/a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InfoTexts texts = InfoTextsOf(c.result, c.tr);
+    EXPECT_EQ(c.supported, texts.supported);
+    EXPECT_EQ(c.current, texts.current);
+    EXPECT_EQ(c.buffer, texts.buffer);
+  }
 }
 
 TEST(InfoTexts, CapacityInMegabytesUpToOneGibibyteThenGigabytes) {
