@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "jobs/self_test_texts.h"
+#include "text/fill_text.h"
 
 namespace kvx {
 namespace {
@@ -22,13 +23,18 @@ std::string OrDash(const std::optional<T>& value) {
 
 std::string LbaText(const std::optional<uint64_t>& lba) { return OrDash(lba); }
 
-LogTable SelfTestLogTable(const std::vector<SelfTestEntry>& entries) {
-  LogTable table{{"编号", "类型", "状态", "剩余", "通电时间", "首个错误 LBA"}, {6, 18, 24, 8, 12, 0}, {}, {}};
+LogTable SelfTestLogTable(const std::vector<SelfTestEntry>& entries, Wording wording) {
+  LogTable table{{wording(KVX_TRANSLATE_NOOP("kvx", "编号")), wording(KVX_TRANSLATE_NOOP("kvx", "类型")),
+                  wording(KVX_TRANSLATE_NOOP("kvx", "状态")), wording(KVX_TRANSLATE_NOOP("kvx", "剩余")),
+                  wording(KVX_TRANSLATE_NOOP("kvx", "通电时间")),
+                  wording(KVX_TRANSLATE_NOOP("kvx", "首个错误 LBA"))},
+                 {6, 18, 24, 8, 12, 0}, {}, {}};
   for (size_t i = 0; i < entries.size(); ++i) {
     const SelfTestEntry& e = entries[i];
+    const std::string kind = wording(SelfTestKindText(e.kind));
     table.rows.push_back({std::to_string(i + 1),
-                          std::string(SelfTestKindText(e.kind)) + (e.captive ? "（独占）" : ""),
-                          SelfTestStatusText(e.status),
+                          e.captive ? Fill(wording(KVX_TRANSLATE_NOOP("kvx", "%1（独占）")), {kind}) : kind,
+                          wording(SelfTestStatusText(e.status)),
                           e.remainingPercent ? std::to_string(*e.remainingPercent) + "%" : "-",
                           std::to_string(e.lifetimeHours), LbaText(e.firstErrorLba)});
     table.failed.push_back(SelfTestFailed(e.status));
@@ -36,16 +42,22 @@ LogTable SelfTestLogTable(const std::vector<SelfTestEntry>& entries) {
   return table;
 }
 
-LogTable ErrorLogTable(const ErrorLog& log, bool nvme) {
+LogTable ErrorLogTable(const ErrorLog& log, bool nvme, Wording wording) {
   LogTable table;
+  const std::string number = wording(KVX_TRANSLATE_NOOP("kvx", "编号"));
+  const std::string status = wording(KVX_TRANSLATE_NOOP("kvx", "状态"));
   if (nvme) {
-    table.headings = {"编号", "LBA", "状态", "队列", "命令 ID"};
+    table.headings = {number, "LBA", status, wording(KVX_TRANSLATE_NOOP("kvx", "队列")),
+                      wording(KVX_TRANSLATE_NOOP("kvx", "命令 ID"))};
     table.widths = {10, 16, 10, 10, 0};
     for (const ErrorLogEntry& e : log.entries)
       table.rows.push_back({std::to_string(e.number), LbaText(e.lba), Hex(e.nvmeStatus, 4),
                             std::to_string(e.queueId), std::to_string(e.commandId)});
   } else {
-    table.headings = {"编号", "LBA", "通电时间", "命令时间 (ms)", "命令", "错误", "状态"};
+    table.headings = {number, "LBA", wording(KVX_TRANSLATE_NOOP("kvx", "通电时间")),
+                      wording(KVX_TRANSLATE_NOOP("kvx", "命令时间 (ms)")),
+                      wording(KVX_TRANSLATE_NOOP("kvx", "命令")),
+                      wording(KVX_TRANSLATE_NOOP("kvx", "错误")), status};
     table.widths = {8, 16, 12, 16, 8, 8, 0};
     for (const ErrorLogEntry& e : log.entries)
       table.rows.push_back({std::to_string(e.number), LbaText(e.lba), OrDash(e.lifetimeHours),

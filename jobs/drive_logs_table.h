@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "disk/drive_logs.h"
+#include "platform/wording.h"
 
 namespace kvx {
 
@@ -19,10 +20,10 @@ struct LogTable {
 };
 
 // Number, type, status, remaining, power-on hours, first failing LBA; newest first.
-LogTable SelfTestLogTable(const std::vector<SelfTestEntry>& entries);
+LogTable SelfTestLogTable(const std::vector<SelfTestEntry>& entries, Wording wording = SourceWording);
 // ATA: number, LBA, power-on hours, the command's time, command, error and
 // status registers; NVMe: number, LBA, status field, queue, command id.
-LogTable ErrorLogTable(const ErrorLog& log, bool nvme);
+LogTable ErrorLogTable(const ErrorLog& log, bool nvme, Wording wording = SourceWording);
 
 // "短时、扩展、运输" as offered, or "不支持".
 std::string OfferedTestsText(const SelfTestSupport& support);

@@ -7,6 +7,7 @@
 #include "pages/health_view.h"
 #include "pages/styled_list.h"
 #include "ui/dialog_layout.h"
+#include "ui/translation.h"
 
 namespace kvx {
 namespace {
@@ -37,14 +38,14 @@ void Fill(CStyledListCtrl* list, const LogTable& table) {
 }
 
 QString SelfTestHeading(const DriveLogs& logs) {
-  if (!logs.support.any() && !logs.selfTestLogRead) return QStringLiteral("自检日志：此驱动器不支持自检");
-  if (!logs.selfTestLogRead) return QStringLiteral("自检日志：无法读取");
-  return QStringLiteral("自检日志：%1 项（最新的在前）").arg(logs.selfTests.size());
+  if (!logs.support.any() && !logs.selfTestLogRead) return CDriveLogDialog::tr("自检日志：此驱动器不支持自检");
+  if (!logs.selfTestLogRead) return CDriveLogDialog::tr("自检日志：无法读取");
+  return CDriveLogDialog::tr("自检日志：%1 项（最新的在前）").arg(logs.selfTests.size());
 }
 
 QString ErrorHeading(const DriveLogs& logs) {
-  if (!logs.errorLog) return QStringLiteral("错误日志：驱动器没有错误日志，或无法读取");
-  return QStringLiteral("错误日志：驱动器共记录 %1 个错误，保留 %2 条（最新的在前）")
+  if (!logs.errorLog) return CDriveLogDialog::tr("错误日志：驱动器没有错误日志，或无法读取");
+  return CDriveLogDialog::tr("错误日志：驱动器共记录 %1 个错误，保留 %2 条（最新的在前）")
       .arg(logs.errorLog->count)
       .arg(logs.errorLog->entries.size());
 }
@@ -52,7 +53,7 @@ QString ErrorHeading(const DriveLogs& logs) {
 }  // namespace
 
 CDriveLogDialog::CDriveLogDialog(const HealthResult& result, QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("驱动器日志"));
+  setWindowTitle(tr("驱动器日志"));
   setFont(DialogFont());
   const DialogFontMetrics font = MeasureDialogFont(DialogFont());
   const ControlRect size = DialogRectToPixels(kDialogSize, font);
@@ -62,12 +63,12 @@ CDriveLogDialog::CDriveLogDialog(const HealthResult& result, QWidget* parent) : 
   auto* selfTestLabel = new QLabel(SelfTestHeading(logs), this);
   selfTests_ = new CStyledListCtrl(this);
   selfTests_->setObjectName(QStringLiteral("selfTestLog"));
-  Fill(selfTests_, SelfTestLogTable(logs.selfTests));
+  Fill(selfTests_, SelfTestLogTable(logs.selfTests, UiWording));
   auto* errorLabel = new QLabel(ErrorHeading(logs), this);
   errors_ = new CStyledListCtrl(this);
   errors_->setObjectName(QStringLiteral("errorLog"));
-  Fill(errors_, ErrorLogTable(logs.errorLog.value_or(ErrorLog{}), result.source == HealthSource::kNvme));
-  auto* close = new QPushButton(QStringLiteral("关闭"), this);
+  Fill(errors_, ErrorLogTable(logs.errorLog.value_or(ErrorLog{}), result.source == HealthSource::kNvme, UiWording));
+  auto* close = new QPushButton(tr("关闭"), this);
   close->setDefault(true);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 

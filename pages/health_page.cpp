@@ -76,18 +76,18 @@ CHealth::CHealth(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   Place(healthLabel_, kHealthLabelRect);
   Place(health_, kHealthRect);
 
-  const auto button = [this](const char* text, const char* name, const ControlRect& rect) {
-    auto* b = new QPushButton(QString::fromUtf8(text), this);
+  const auto button = [this](const QString& text, const char* name, const ControlRect& rect) {
+    auto* b = new QPushButton(text, this);
     b->setObjectName(QString::fromUtf8(name));
     Place(b, rect);
     return b;
   };
-  shortTest_ = button("短时自检", "shortTest", kShortRect);
-  extendedTest_ = button("扩展自检", "extendedTest", kExtendedRect);
-  conveyanceTest_ = button("运输自检", "conveyanceTest", kConveyanceRect);
-  abortTest_ = button("中止", "abortTest", kAbortRect);
-  logs_ = button("日志…", "showLogs", kLogsRect);
-  abortTest_->setToolTip(QStringLiteral("中止驱动器正在进行的自检"));
+  shortTest_ = button(tr("短时自检"), "shortTest", kShortRect);
+  extendedTest_ = button(tr("扩展自检"), "extendedTest", kExtendedRect);
+  conveyanceTest_ = button(tr("运输自检"), "conveyanceTest", kConveyanceRect);
+  abortTest_ = button(tr("中止"), "abortTest", kAbortRect);
+  logs_ = button(tr("日志…"), "showLogs", kLogsRect);
+  abortTest_->setToolTip(tr("中止驱动器正在进行的自检"));
   progressBar_ = new QProgressBar(this);
   progressBar_->setObjectName(QStringLiteral("selfTestProgress"));
   progressBar_->setRange(0, 100);
@@ -176,7 +176,7 @@ void CHealth::ShowTexts(const std::string& powerOn, const std::string& health) {
 }
 
 void CHealth::ShowSelfTestPanel() {
-  const SelfTestPanel panel = SelfTestPanelOf(drive_, result_, progress_);
+  const SelfTestPanel panel = SelfTestPanelOf(drive_, result_, progress_, UiWording);
   for (QPushButton* b : {shortTest_, extendedTest_, conveyanceTest_, abortTest_})
     b->setVisible(panel.buttonsShown);
   // Another page's run holds the gate.
@@ -234,7 +234,7 @@ void CHealth::AbortSelfTest() {
   // A test the page found running (another program's, or one from before).
   if (!healthDrive_ || !result_.logs.state.running) return;
   if (!healthDrive_->Send(SelfTestCommand::kAbort))
-    ShowError(this, QStringLiteral("驱动器拒绝中止自检。"));
+    ShowError(this, tr("驱动器拒绝中止自检。"));
   Refresh(false);
 }
 
@@ -244,7 +244,7 @@ void CHealth::OnRunEnd(RunOutcome<SelfTestRun> outcome) {
   const std::string context = outcome.error.context;
   // The run's last reading is the page's; the list keeps its rows.
   Refresh(false);
-  if (refused) ShowError(this, QStringLiteral("自检失败：%1").arg(QString::fromStdString(context)));
+  if (refused) ShowError(this, tr("自检失败：%1").arg(QString::fromStdString(context)));
 }
 
 void CHealth::CloseRun() {
@@ -257,8 +257,8 @@ void CHealth::CloseRun() {
 
 QString CHealth::GoesOnAfterExit() const {
   if (!host_.running() || !progress_) return {};
-  return QStringLiteral("驱动器的%1自检在程序结束后继续进行，结果记入驱动器的自检日志。")
-      .arg(QString::fromUtf8(SelfTestKindText(progress_->kind)));
+  return tr("驱动器的%1自检在程序结束后继续进行，结果记入驱动器的自检日志。")
+      .arg(UiText(SelfTestKindText(progress_->kind)));
 }
 
 void CHealth::ShowLogs() {

@@ -1,6 +1,7 @@
 #include "pages/health_view.h"
 
 #include "jobs/self_test_texts.h"
+#include "text/fill_text.h"
 
 namespace kvx {
 namespace {
@@ -43,12 +44,13 @@ HealthView BuildNvmeHealthView(const NvmeSmartLog& log) {
   return HealthViewOf(HealthFromNvmeLog(log));
 }
 
-std::string NoSmartText(const DriveRecord* drive, const HealthResult& result) {
+std::string NoSmartText(const DriveRecord* drive, const HealthResult& result, Wording wording) {
   if (result.source != HealthSource::kNone) return {};
-  if (!drive) return "未选择磁盘";
-  if (AnnouncesHealth(*drive)) return "无法读取 SMART 数据";
-  if (drive->featSmart == FeatureFlag::kNotSupported) return "此磁盘不支持 SMART";
-  return "此磁盘不回应 ATA 命令（USB 桥接、SCSI 磁盘或映像文件），没有 SMART 数据";
+  if (!drive) return wording(KVX_TRANSLATE_NOOP("kvx", "未选择磁盘"));
+  if (AnnouncesHealth(*drive)) return wording(KVX_TRANSLATE_NOOP("kvx", "无法读取 SMART 数据"));
+  if (drive->featSmart == FeatureFlag::kNotSupported)
+    return wording(KVX_TRANSLATE_NOOP("kvx", "此磁盘不支持 SMART"));
+  return wording(KVX_TRANSLATE_NOOP("kvx", "此磁盘不回应 ATA 命令（USB 桥接、SCSI 磁盘或映像文件），没有 SMART 数据"));
 }
 
 namespace {
@@ -59,39 +61,56 @@ struct PanelTexts {
 };
 
 // "剩余约 3 分钟" while the page's run goes on.
-PanelTexts RunningTexts(const SelfTestProgress& p) {
-  if (p.aborting) return {"正在中止…", "已发出中止命令，等待驱动器结束自检"};
-  const std::string left =
-      p.timeLeft ? "剩余约 " + std::to_string((p.timeLeft->count() + 59) / 60) + " 分钟"
-                 : "剩余 " + std::to_string(p.remainingPercent) + "%";
-  return {left, std::string(SelfTestKindText(p.kind)) + "自检进行中，" + left +
-                    "；退出程序不会中止驱动器的自检"};
+std::string PercentLeft(int percent, Wording wording) {
+  return Fill(wording(KVX_TRANSLATE_NOOP("kvx", "剩余 %1%")), {std::to_string(percent)});
 }
 
-PanelTexts IdleTexts(const DriveLogs& logs) {
+PanelTexts RunningTexts(const SelfTestProgress& p, Wording wording) {
+  if (p.aborting)
+    return {wording(KVX_TRANSLATE_NOOP("kvx", "正在中止…")),
+            wording(KVX_TRANSLATE_NOOP("kvx", "已发出中止命令，等待驱动器结束自检"))};
+  const std::string left =
+      p.timeLeft ? Fill(wording(KVX_TRANSLATE_NOOP("kvx", "剩余约 %1 分钟")),
+                        {std::to_string((p.timeLeft->count() + 59) / 60)})
+                 : PercentLeft(p.remainingPercent, wording);
+  return {left, Fill(wording(KVX_TRANSLATE_NOOP("kvx", "%1自检进行中，%2；退出程序不会中止驱动器的自检")),
+                     {wording(SelfTestKindText(p.kind)), left})};
+}
+
+PanelTexts IdleTexts(const DriveLogs& logs, Wording wording) {
   if (logs.state.running) {
-    const std::string left = "剩余 " + std::to_string(logs.state.remainingPercent) + "%";
-    return {"自检中，" + left, "驱动器正在自检，" + left};
+    const std::string left = PercentLeft(logs.state.remainingPercent, wording);
+    return {Fill(wording(KVX_TRANSLATE_NOOP("kvx", "自检中，%1")), {left}),
+            Fill(wording(KVX_TRANSLATE_NOOP("kvx", "驱动器正在自检，%1")), {left})};
   }
-  if (!logs.selfTestLogRead) return {"无法读取自检日志", "无法读取自检日志"};
-  if (logs.selfTests.empty()) return {"尚无自检记录", "驱动器的自检日志中没有记录"};
+  if (!logs.selfTestLogRead) {
+    const std::string unread = wording(KVX_TRANSLATE_NOOP("kvx", "无法读取自检日志"));
+    return {unread, unread};
+  }
+  if (logs.selfTests.empty())
+    return {wording(KVX_TRANSLATE_NOOP("kvx", "尚无自检记录")),
+            wording(KVX_TRANSLATE_NOOP("kvx", "驱动器的自检日志中没有记录"))};
   const SelfTestEntry& last = logs.selfTests.front();
-  return {std::string("上次：") + SelfTestStatusText(last.status),
-          std::string("上次自检：") + SelfTestKindText(last.kind) + "，" + SelfTestStatusText(last.status) +
-              (last.firstErrorLba ? "，首个错误 LBA " + std::to_string(*last.firstErrorLba) : "")};
+  const std::string kind = wording(SelfTestKindText(last.kind));
+  const std::string status = wording(SelfTestStatusText(last.status));
+  return {Fill(wording(KVX_TRANSLATE_NOOP("kvx", "上次：%1")), {status}),
+          last.firstErrorLba
+              ? Fill(wording(KVX_TRANSLATE_NOOP("kvx", "上次自检：%1，%2，首个错误 LBA %3")),
+                     {kind, status, std::to_string(*last.firstErrorLba)})
+              : Fill(wording(KVX_TRANSLATE_NOOP("kvx", "上次自检：%1，%2")), {kind, status})};
 }
 
 }  // namespace
 
 SelfTestPanel SelfTestPanelOf(const DriveRecord* drive, const HealthResult& result,
-                              const std::optional<SelfTestProgress>& progress) {
+                              const std::optional<SelfTestProgress>& progress, Wording wording) {
   SelfTestPanel panel;
   const DriveLogs& logs = result.logs;
-  panel.reason = NoSmartText(drive, result);
+  panel.reason = NoSmartText(drive, result, wording);
   if (!panel.reason.empty()) return panel;
   panel.logsShown = true;
   if (!logs.support.any()) {
-    panel.reason = "此驱动器不支持自检";
+    panel.reason = wording(KVX_TRANSLATE_NOOP("kvx", "此驱动器不支持自检"));
     return panel;
   }
   panel.buttonsShown = true;
@@ -103,7 +122,7 @@ SelfTestPanel SelfTestPanelOf(const DriveRecord* drive, const HealthResult& resu
   panel.progressShown = running;
   const int remaining = progress ? progress->remainingPercent : logs.state.remainingPercent;
   panel.progressPercent = running ? 100 - remaining : 0;
-  const PanelTexts texts = progress ? RunningTexts(*progress) : IdleTexts(logs);
+  const PanelTexts texts = progress ? RunningTexts(*progress, wording) : IdleTexts(logs, wording);
   panel.text = texts.brief;
   panel.detail = texts.detail;
   return panel;

@@ -11,6 +11,7 @@
 #include "jobs/health_report.h"
 #include "jobs/self_test_engine.h"
 #include "pages/style_resolver.h"
+#include "platform/wording.h"
 
 namespace kvx {
 
@@ -45,7 +46,8 @@ HealthView BuildNvmeHealthView(const NvmeSmartLog& log);
 
 // Why the page shows no attributes: the drive answers no ATA commands, has
 // no SMART, or its read failed; empty when it shows them.
-std::string NoSmartText(const DriveRecord* drive, const HealthResult& result);
+std::string NoSmartText(const DriveRecord* drive, const HealthResult& result,
+                        Wording wording = SourceWording);
 
 // The self-test controls beside the verdict: the buttons (none for a drive
 // without self-tests, which gets the reason instead), which of them can be
@@ -66,7 +68,8 @@ struct SelfTestPanel {
 
 // The panel for a result; progress: the page's own run under way.
 SelfTestPanel SelfTestPanelOf(const DriveRecord* drive, const HealthResult& result,
-                              const std::optional<SelfTestProgress>& progress);
+                              const std::optional<SelfTestProgress>& progress,
+                              Wording wording = SourceWording);
 
 // The row format a status calls for: red and bold for a failed attribute,
 // yellow for a warned one, none for a plain good one.

@@ -573,6 +573,186 @@ It needs at least %1 MB.</translation>
         <source>另一个 Korvex 进程%1正在%2此磁盘，测试无法开始。</source>
         <translation>Another Korvex process%1 is %2 this disk; the test cannot start.</translation>
     </message>
+    <message>
+        <source>编号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>通电时间</source>
+        <translation>Power-on hours</translation>
+    </message>
+    <message>
+        <source>首个错误 LBA</source>
+        <translation>First error LBA</translation>
+    </message>
+    <message>
+        <source>%1（独占）</source>
+        <translation>%1 (captive)</translation>
+    </message>
+    <message>
+        <source>队列</source>
+        <translation>Queue</translation>
+    </message>
+    <message>
+        <source>命令 ID</source>
+        <translation>Command ID</translation>
+    </message>
+    <message>
+        <source>命令时间 (ms)</source>
+        <translation>Command time (ms)</translation>
+    </message>
+    <message>
+        <source>命令</source>
+        <translation>Command</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>离线收集</source>
+        <translation>Offline collection</translation>
+    </message>
+    <message>
+        <source>短时</source>
+        <translation>Short</translation>
+    </message>
+    <message>
+        <source>扩展</source>
+        <translation>Extended</translation>
+    </message>
+    <message>
+        <source>运输</source>
+        <translation>Conveyance</translation>
+    </message>
+    <message>
+        <source>选择性</source>
+        <translation>Selective</translation>
+    </message>
+    <message>
+        <source>厂商专用</source>
+        <translation>Vendor specific</translation>
+    </message>
+    <message>
+        <source>完成，无错误</source>
+        <translation>Completed without error</translation>
+    </message>
+    <message>
+        <source>被主机中止</source>
+        <translation>Aborted by the host</translation>
+    </message>
+    <message>
+        <source>被中断</source>
+        <translation>Interrupted</translation>
+    </message>
+    <message>
+        <source>致命错误</source>
+        <translation>Fatal error</translation>
+    </message>
+    <message>
+        <source>失败（未知部件）</source>
+        <translation>Failed (unknown element)</translation>
+    </message>
+    <message>
+        <source>失败（电气部件）</source>
+        <translation>Failed (electrical element)</translation>
+    </message>
+    <message>
+        <source>失败（伺服/寻道部件）</source>
+        <translation>Failed (servo/seek element)</translation>
+    </message>
+    <message>
+        <source>失败（读取部件）</source>
+        <translation>Failed (read element)</translation>
+    </message>
+    <message>
+        <source>失败（搬运损伤）</source>
+        <translation>Failed (handling damage)</translation>
+    </message>
+    <message>
+        <source>失败（测试分段）</source>
+        <translation>Failed (test segment)</translation>
+    </message>
+    <message>
+        <source>进行中</source>
+        <translation>In progress</translation>
+    </message>
+    <message>
+        <source>未选择磁盘</source>
+        <translation>No disk selected</translation>
+    </message>
+    <message>
+        <source>无法读取 SMART 数据</source>
+        <translation>The SMART data cannot be read</translation>
+    </message>
+    <message>
+        <source>此磁盘不支持 SMART</source>
+        <translation>This disk does not support SMART</translation>
+    </message>
+    <message>
+        <source>此磁盘不回应 ATA 命令（USB 桥接、SCSI 磁盘或映像文件），没有 SMART 数据</source>
+        <translation>This disk answers no ATA commands (USB bridge, SCSI disk or image file): no SMART data</translation>
+    </message>
+    <message>
+        <source>剩余 %1%</source>
+        <translation>%1% left</translation>
+    </message>
+    <message>
+        <source>正在中止…</source>
+        <translation>Aborting…</translation>
+    </message>
+    <message>
+        <source>已发出中止命令，等待驱动器结束自检</source>
+        <translation>Abort sent; waiting for the drive to end its self-test</translation>
+    </message>
+    <message>
+        <source>剩余约 %1 分钟</source>
+        <translation>About %1 min left</translation>
+    </message>
+    <message>
+        <source>%1自检进行中，%2；退出程序不会中止驱动器的自检</source>
+        <translation>%1 self-test under way, %2; exiting the program does not stop the drive&apos;s self-test</translation>
+    </message>
+    <message>
+        <source>自检中，%1</source>
+        <translation>Self-test, %1</translation>
+    </message>
+    <message>
+        <source>驱动器正在自检，%1</source>
+        <translation>The drive runs a self-test, %1</translation>
+    </message>
+    <message>
+        <source>无法读取自检日志</source>
+        <translation>Self-test log unreadable</translation>
+    </message>
+    <message>
+        <source>尚无自检记录</source>
+        <translation>No self-test yet</translation>
+    </message>
+    <message>
+        <source>驱动器的自检日志中没有记录</source>
+        <translation>The drive&apos;s self-test log has no entries</translation>
+    </message>
+    <message>
+        <source>上次：%1</source>
+        <translation>Last: %1</translation>
+    </message>
+    <message>
+        <source>上次自检：%1，%2，首个错误 LBA %3</source>
+        <translation>Last self-test: %1, %2, first error at LBA %3</translation>
+    </message>
+    <message>
+        <source>上次自检：%1，%2</source>
+        <translation>Last self-test: %1, %2</translation>
+    </message>
+    <message>
+        <source>此驱动器不支持自检</source>
+        <translation>This drive has no self-tests</translation>
+    </message>
 </context>
 <context>
     <name>kvx::CBenchmark</name>
@@ -680,6 +860,37 @@ The test was stopped.</translation>
     <message>
         <source>通过：</source>
         <translation>Pass:</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::CDriveLogDialog</name>
+    <message>
+        <source>自检日志：此驱动器不支持自检</source>
+        <translation>Self-test log: this drive has no self-tests</translation>
+    </message>
+    <message>
+        <source>自检日志：无法读取</source>
+        <translation>Self-test log: cannot be read</translation>
+    </message>
+    <message>
+        <source>自检日志：%1 项（最新的在前）</source>
+        <translation>Self-test log: %1 entries (newest first)</translation>
+    </message>
+    <message>
+        <source>错误日志：驱动器没有错误日志，或无法读取</source>
+        <translation>Error log: the drive has none, or it cannot be read</translation>
+    </message>
+    <message>
+        <source>错误日志：驱动器共记录 %1 个错误，保留 %2 条（最新的在前）</source>
+        <translation>Error log: the drive counted %1 errors and keeps %2 (newest first)</translation>
+    </message>
+    <message>
+        <source>驱动器日志</source>
+        <translation>Drive logs</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>
@@ -813,6 +1024,42 @@ The test was stopped!</translation>
     <message>
         <source>健康状态：</source>
         <translation>Health status:</translation>
+    </message>
+    <message>
+        <source>短时自检</source>
+        <translation>&amp;Short</translation>
+    </message>
+    <message>
+        <source>扩展自检</source>
+        <translation>&amp;Extended</translation>
+    </message>
+    <message>
+        <source>运输自检</source>
+        <translation>&amp;Conveyance</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>&amp;Abort</translation>
+    </message>
+    <message>
+        <source>日志…</source>
+        <translation>&amp;Logs…</translation>
+    </message>
+    <message>
+        <source>中止驱动器正在进行的自检</source>
+        <translation>Abort the drive&apos;s self-test under way</translation>
+    </message>
+    <message>
+        <source>驱动器拒绝中止自检。</source>
+        <translation>The drive refused to abort its self-test.</translation>
+    </message>
+    <message>
+        <source>自检失败：%1</source>
+        <translation>Self-test failed: %1</translation>
+    </message>
+    <message>
+        <source>驱动器的%1自检在程序结束后继续进行，结果记入驱动器的自检日志。</source>
+        <translation>The drive&apos;s %1 self-test goes on after the program ends; its result goes into the drive&apos;s self-test log.</translation>
     </message>
 </context>
 <context>
