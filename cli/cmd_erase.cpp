@@ -24,7 +24,7 @@ namespace {
 constexpr const char* kCommand = "erase";
 constexpr const char* kUsage =
     "korvex erase (--device PATH | --disk N) --method zero|random|dod|gutmann [--from-pass N]\n"
-    "       [--verify] --yes-erase NAME [--json] [--quiet]";
+    "       [--verify] [--fast] --yes-erase NAME [--json] [--quiet]";
 constexpr const char* kHelp =
     "Overwrites every sector of the disk, pass by pass, flushing each pass to the\n"
     "device, as the Erase tab does; every byte on the disk is lost.\n"
@@ -35,6 +35,8 @@ constexpr const char* kHelp =
     "                   gutmann (35 passes)\n"
     "  --from-pass N    start at pass N of the method (default 1)\n"
     "  --verify         read every block back after the last pass\n"
+    "  --fast           write (and read back) in pieces of 1 MiB, four in flight,\n"
+    "                   instead of 64 KB one at a time; the same bytes and blocks\n"
     "  --yes-erase NAME the disk's serial number, or its kernel name (loop3) or\n"
     "                   image file name when it has none; nothing else erases\n"
     "  --json           print one JSON document (schema korvex-report/1)\n"
@@ -50,7 +52,8 @@ constexpr const char* kHelp =
     "the read-back found blocks that differ.\n";
 
 constexpr OptionSpec kOptions[] = {
-    {"method", true}, {"from-pass", true}, {"verify", false}, {"yes-erase", true}};
+    {"method", true}, {"from-pass", true}, {"verify", false}, {"fast", false},
+    {"yes-erase", true}};
 
 int Refuse(const std::string& message) {
   std::fprintf(stderr, "korvex erase: %s\n", message.c_str());
@@ -138,6 +141,7 @@ int RunErase(int argc, char** argv) {
     request.firstPass = static_cast<int32_t>(*pass);
   }
   request.verify = args->Has("verify");
+  request.fast = args->Has("fast");
 
   int status = 0;
   const std::unique_ptr<OpenedDisk> opened = OpenNamedDisk(kCommand, args->common, kUsage, status);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "jobs/link_ceiling.h"
 #include "text/gbk_text.h"
 #include "text/number_text.h"
 #include "text/report_text.h"
@@ -53,6 +54,7 @@ std::string Report(const std::string& model, const std::array<FeatureFlag, kInfo
                            CutToGbkWidth(row[c], kCellTextMax)});
     AppendReportLine(r);
   }
+  if (!texts.link.empty()) AppendReportLine(r, {"Link             : ", texts.link});
   return r;
 }
 
@@ -106,7 +108,8 @@ InfoTexts InfoTextsOf(const InfoResult& result) {
           BufferText(result.bufferBytes),
           result.standard,
           result.supportedMode,
-          result.currentMode};
+          result.currentMode,
+          result.link.kind == BusKind::kUnknown ? std::string() : BusLinkText(result.link)};
 }
 
 InfoTexts BuildInfoTexts(const DriveRecord& record) {

@@ -33,6 +33,7 @@ InfoResult InfoResultOf(const DriveRecord& record, DiskSystem* system) {
   r.standard = record.standardText;
   r.supportedMode = record.supportedModeText;
   r.currentMode = record.currentModeText;
+  r.link = record.link;
   for (const VolumeEntry& v : record.volumes) r.volumes.push_back(InfoVolumeOf(v, system));
   return r;
 }

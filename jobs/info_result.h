@@ -42,6 +42,7 @@ struct InfoResult {
   std::string supportedMode;
   std::string currentMode;
   std::vector<InfoVolume> volumes;
+  BusLink link;
 };
 
 // A volume of the record, with the space of its mounted filesystem when
