@@ -8,6 +8,7 @@
 
 #include "cli/cli_disk.h"
 #include "cli/cli_run.h"
+#include "cli/cli_write.h"
 #include "cli/commands.h"
 #include "cli/progress_line.h"
 #include "disk/disk_enumeration.h"
@@ -58,49 +59,6 @@ constexpr OptionSpec kOptions[] = {
 int Refuse(const std::string& message) {
   std::fprintf(stderr, "korvex erase: %s\n", message.c_str());
   return kExitUsage;
-}
-
-// What the user types to confirm: the serial number, or the device's own
-// name where the disk has none.
-std::string ConfirmationName(const DriveRecord& disk) {
-  if (!disk.serial.empty()) return disk.serial;
-  const size_t slash = disk.devicePath.find_last_of('/');
-  return slash == std::string::npos ? disk.devicePath : disk.devicePath.substr(slash + 1);
-}
-
-std::string VolumesText(const DriveRecord& disk) {
-  if (disk.volumes.empty()) {
-    return "it is in use (a partition, a holder, a loop device over it, a signature, a mount "
-           "or swap)";
-  }
-  std::string text = "it has volumes:";
-  for (const VolumeEntry& v : disk.volumes) {
-    text += " " + v.devicePath;
-    if (!v.fileSystem.empty()) text += " (" + v.fileSystem + ")";
-    if (!v.mountPoint.empty()) text += " mounted at " + v.mountPoint;
-    text += ";";
-  }
-  text.pop_back();
-  return text;
-}
-
-std::string RefusalText(const WriteAccess& access, const DriveRecord& disk) {
-  const std::string head = disk.devicePath + " is not erased: ";
-  switch (access.refusal) {
-    case WriteRefusal::kVolumes:
-      return head + VolumesText(disk);
-    case WriteRefusal::kLocked: {
-      std::string who = "another Korvex process";
-      if (access.holder && access.holder->pid > 0) who += " (pid " + std::to_string(access.holder->pid) + ")";
-      return head + who + " runs a test on it";
-    }
-    case WriteRefusal::kOpenFailed:
-      return head + "it cannot be opened exclusively for writing: " +
-             std::strerror(access.errnum ? access.errnum : EBUSY);
-    case WriteRefusal::kNone:
-      break;
-  }
-  return head;
 }
 
 ProgressFigures Figures(const EraseResult& r) {
@@ -161,7 +119,7 @@ int RunErase(int argc, char** argv) {
     return Refuse(disk.devicePath + " has no sectors to erase");
   }
   WriteAccess access = OpenForWriting(*opened->system, disk);
-  if (!access.handle) return Refuse(RefusalText(access, disk));
+  if (!access.handle) return Refuse(RefusalText(access, disk, "erased"));
 
   request.drive = disk;
   request.drive.handle = std::move(access.handle);

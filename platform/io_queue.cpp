@@ -23,7 +23,12 @@ class UringQueue : public IoQueue {
   }
 
   bool Init() {
-    const int error = io_uring_queue_init(depth_, &ring_, 0);
+    // One thread submits and reaps: the kernel then runs completion work
+    // only when that thread waits, not by interrupting it. Older kernels
+    // refuse the flags; the ring then works without them.
+    int error = io_uring_queue_init(
+        depth_, &ring_, IORING_SETUP_COOP_TASKRUN | IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN);
+    if (error == -EINVAL) error = io_uring_queue_init(depth_, &ring_, 0);
     if (error < 0) errno = -error;
     initialized_ = error == 0;
     return initialized_;
@@ -53,10 +58,10 @@ class UringQueue : public IoQueue {
     io_uring_cqe* cqe = nullptr;
     int error = 0;
     do {
-      // One call hands over what was queued and, where no completion is
-      // there yet, waits for one; a completion already there with nothing
-      // queued needs no call at all.
-      error = io_uring_sq_ready(&ring_) > 0 ? -EAGAIN : io_uring_peek_cqe(&ring_, &cqe);
+      // Completions already there are handed back without a call; what
+      // was queued meanwhile goes to the kernel with the next wait, in one
+      // call that also waits for the next completion.
+      error = io_uring_peek_cqe(&ring_, &cqe);
       if (error == -EAGAIN) {
         const int submitted = io_uring_submit_and_wait(&ring_, 1);
         error = submitted < 0 ? submitted : io_uring_peek_cqe(&ring_, &cqe);

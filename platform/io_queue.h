@@ -38,8 +38,8 @@ class IoQueue {
   virtual unsigned InFlight() const = 0;
 };
 
-// An io_uring of depth entries over fd; null (errno kept) where the kernel
-// gives none.
+// An io_uring of depth entries over fd, used by the thread that opened it
+// only; null (errno kept) where the kernel gives none.
 std::unique_ptr<IoQueue> OpenUringQueue(int fd, unsigned depth);
 
 // One transfer at a time through a handle's Seek, Read and Write, each
