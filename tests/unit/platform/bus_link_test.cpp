@@ -64,7 +64,9 @@ TEST(BusLink, CeilingsOfTheBusesFromSysfs) {
     const BusLink link = ReadBusLink(sys.root(), name);
     EXPECT_EQ(f.kind, link.kind);
     EXPECT_NEAR(f.ceiling, link.ceilingBytesPerSecond, 1);
-    if (f.kind == BusKind::kPcie) EXPECT_EQ(4, link.lanes);
+    if (f.kind == BusKind::kPcie) {
+      EXPECT_EQ(4, link.lanes);
+    }
   }
 }
 
