@@ -56,12 +56,13 @@ struct Options {
   int rounds = 5;
   uint64_t imageMiB = 1024;
   std::string stress;  // stress-ng's arguments; empty: no load
+  std::string dir = "/tmp";  // where the volume's image lies
 };
 
 // A scratch image of mib, its loop device and the ext4 volume mounted from
 // it; false when any step failed.
-bool MakeVolume(ScratchLoop& volume, uint64_t mib) {
-  if (!volume.MakeDir("/tmp", "file")) return false;
+bool MakeVolume(ScratchLoop& volume, uint64_t mib, const std::string& dir) {
+  if (!volume.MakeDir(dir, "file")) return false;
   const std::string image = volume.dir() + "/volume.img";
   if (!Quiet("truncate -s " + std::to_string(mib) + "M " + image)) return false;
   // Direct I/O on the image keeps the host's cache from answering for the
@@ -151,6 +152,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.rounds = atoi(value);
     } else if (arg == "--image-mib") {
       options.imageMiB = strtoull(value, nullptr, 10);
+    } else if (arg == "--dir") {
+      options.dir = value;
     } else if (arg == "--stress") {
       options.stress = value;
     } else {
@@ -170,9 +173,10 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     fprintf(stderr,
             "usage: kvx_bench_file [--file-size-index 0..14] [--seconds S] [--rounds N] [--image-mib M]\n"
-            "                      [--stress \"STRESS-NG ARGS\"]\n"
+            "                      [--stress \"STRESS-NG ARGS\"] [--dir DIR]\n"
             "  the file benchmark against fio on an ext4 loop volume it makes (root), N rounds\n"
-            "  (default 5), stress-ng running beside them with --stress (\"--cpu 15 --io 2\")\n");
+            "  (default 5), stress-ng running beside them with --stress (\"--cpu 15 --io 2\");\n"
+            "  the volume's image in DIR (default /tmp; /dev/shm keeps the host's disk out)\n");
     return 2;
   }
   if (geteuid() != 0) {
@@ -184,7 +188,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   ScratchLoop volume;
-  if (!MakeVolume(volume, options.imageMiB)) {
+  if (!MakeVolume(volume, options.imageMiB, options.dir)) {
     fprintf(stderr, "kvx_bench_file: could not make an ext4 volume on a loop device\n");
     return 1;
   }
