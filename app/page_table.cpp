@@ -19,6 +19,8 @@
 #include "jobs/info_json.h"
 #include "jobs/info_report.h"
 #include "jobs/monitor_json.h"
+#include "jobs/profile_json.h"
+#include "jobs/profile_report.h"
 #include "pages/aam_page.h"
 #include "pages/benchmark_page.h"
 #include "pages/disk_monitor_page.h"
@@ -28,6 +30,7 @@
 #include "pages/folder_usage_page.h"
 #include "pages/health_page.h"
 #include "pages/info_page.h"
+#include "pages/profile_page.h"
 #include "platform/wording.h"
 #include "ui/disk_page.h"
 
@@ -84,6 +87,9 @@ constexpr PageRow kRows[] = {
      nullptr, false, Json<CMonitor>, nullptr},
     {kPageAam, "AAM", 8, "aam", "AAM", ":/tabs/aam.svg", Make<CTools>, 0, UnattendedEnd::kNever, false,
      Text<CTools>, false, Json<CTools>, nullptr},
+    {kPageProfiles, "PROFILES", 9, "bench", KVX_TRANSLATE_NOOP("kvx", "队列深度"), ":/tabs/profiles.svg", Make<CProfiles>,
+     kResizeProfiles, UnattendedEnd::kAfterStart, true,
+     Text<CProfiles>, true, Json<CProfiles>, nullptr},
 };
 static_assert(std::size(kRows) == kPageCount);
 

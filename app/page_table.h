@@ -28,6 +28,7 @@ enum PageIndex {
   kPageFileBenchmark,
   kPageDiskMonitor,
   kPageAam,
+  kPageProfiles,
   kPageCount
 };
 

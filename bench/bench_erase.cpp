@@ -4,7 +4,8 @@
 // Each round runs both, the order alternating from round to round, and
 // prints their throughputs and the erase's ratio to dd. The image lies on
 // tmpfs by default, where the pass's closing flush costs nothing, so that
-// the two write loops are compared; needs root for the loop device.
+// the two write loops are compared; needs root for the loop device. With
+// --fast 1 the erase moves 1 MiB pieces four in flight and dd bs=4M.
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,6 +35,7 @@ struct Settings {
   int sizeMiB = 1024;
   int rounds = 6;
   std::string dir = "/dev/shm";
+  int fast = 0;  // 1: the fast erase against dd bs=4M
 };
 
 // A scratch image of sizeMiB in parent, its space allocated up front so
@@ -51,13 +53,14 @@ bool MakeLoop(ScratchLoop& loop, const std::string& parent, int sizeMiB) {
 // The zero fill over the whole device through its exclusive writing
 // handle, on a worker thread as the page runs it; seconds from the open
 // to the end of the pass, negative when it did not finish without an error.
-double TimeErase(const kvx::DriveRecord& record) {
+double TimeErase(const kvx::DriveRecord& record, bool fast) {
   const Clock::time_point start = Clock::now();
   kvx::EraseRequest request;
   request.drive = record;
   request.drive.handle = kvx::OpenBlockDevice(record.devicePath, true);
   if (!request.drive.handle) return -1;
   request.method = kvx::kEraseZeroFill;
+  request.fast = fast;
   kvx::RunOutcome<kvx::EraseResult> outcome;
   kvx::StartWorkerThread([&] {
     std::stop_source stop;
@@ -73,10 +76,10 @@ double TimeErase(const kvx::DriveRecord& record) {
 
 int Usage() {
   fprintf(stderr,
-          "usage: kvx_bench_erase [--size MIB] [--rounds N] [--dir DIR]\n"
+          "usage: kvx_bench_erase [--size MIB] [--rounds N] [--dir DIR] [--fast 1]\n"
           "  the erase's zero fill against dd if=/dev/zero bs=64K oflag=direct on a loop\n"
           "  device over a scratch image of MIB (default 1024) in DIR (default /dev/shm),\n"
-          "  N rounds (default 6)\n");
+          "  N rounds (default 6); --fast 1: the fast erase against dd bs=4M oflag=direct\n");
   return 2;
 }
 
@@ -89,6 +92,7 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
     }
     int* value = std::strcmp(argv[i], "--size") == 0     ? &settings.sizeMiB
                  : std::strcmp(argv[i], "--rounds") == 0 ? &settings.rounds
+                 : std::strcmp(argv[i], "--fast") == 0   ? &settings.fast
                                                          : nullptr;
     if (!value) return false;
     char* end = nullptr;
@@ -128,9 +132,10 @@ int main(int argc, char** argv) {
   record.sectorCount = properties.sizeBytes / properties.logicalBlockSize;
   const kvx::BlockLayout layout = kvx::BlockPartition(record.sectorCount);
   const double mib = static_cast<double>(properties.sizeBytes) / (1 << 20);
-  const std::vector<std::string> dd = {"dd", "if=/dev/zero", "of=" + loop.device(), "bs=64K",
-                                       "oflag=direct",
-                                       "count=" + std::to_string(properties.sizeBytes >> 16)};
+  const int ddShift = settings.fast ? 22 : 16;
+  const std::vector<std::string> dd = {"dd", "if=/dev/zero", "of=" + loop.device(),
+                                       settings.fast ? "bs=4M" : "bs=64K", "oflag=direct",
+                                       "count=" + std::to_string(properties.sizeBytes >> ddShift)};
 
   printf("device %s over a %d MiB image in %s: %d blocks of %llu sectors (last %llu), "
          "writes of %d sectors\n",
@@ -140,7 +145,7 @@ int main(int argc, char** argv) {
          kvx::kChunkSectors);
   // An untimed run of each first, so that no timed one is the first to
   // touch the image.
-  if (TimeErase(record) < 0 || TimeProgram(dd).seconds < 0) {
+  if (TimeErase(record, settings.fast != 0) < 0 || TimeProgram(dd).seconds < 0) {
     fprintf(stderr, "kvx_bench_erase: the warm-up runs failed on %s\n", loop.device().c_str());
     return 1;
   }
@@ -151,7 +156,7 @@ int main(int argc, char** argv) {
     double erase = 0, direct = 0;
     for (int k = 0; k < 2; ++k) {
       if ((k == 0) == eraseFirst)
-        erase = TimeErase(record);
+        erase = TimeErase(record, settings.fast != 0);
       else
         direct = TimeProgram(dd).seconds;
     }

@@ -8,11 +8,15 @@
 // allocated would find no data to move. fio's sync=1 opens O_SYNC, which
 // also commits the timestamps of every write; its sync=dsync (the
 // engine's O_DSYNC) is measured beside it. Each round runs both tools in
-// turn, the order alternating from round to round; the ratios are printed
-// per size.
-// Needs root (losetup, mkfs.ext4, mount) and fio.
+// turn, the order alternating from round to round; each size's median
+// rate of both and the median and spread of the rounds' ratios are
+// printed. --stress ARGS runs stress-ng ARGS beside every round, the
+// machine loaded as a busy desktop is.
+// Needs root (losetup, mkfs.ext4, mount), fio, and stress-ng for --stress.
 #include <stdio.h>
 #include <stdlib.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -37,6 +41,7 @@ using kvx::kFileBenchSizes;
 using kvx::bench::Output;
 using kvx::bench::Quiet;
 using kvx::bench::ScratchLoop;
+using kvx::bench::SpreadOf;
 using Rates = std::array<double, kFileBenchSizes>;
 
 struct FioRates {
@@ -48,14 +53,16 @@ struct FioRates {
 struct Options {
   int fileSizeIndex = 11;  // 64 MB, the page's default
   double seconds = 1.0;
-  int rounds = 2;
+  int rounds = 5;
   uint64_t imageMiB = 1024;
+  std::string stress;  // stress-ng's arguments; empty: no load
+  std::string dir = "/tmp";  // where the volume's image lies
 };
 
 // A scratch image of mib, its loop device and the ext4 volume mounted from
 // it; false when any step failed.
-bool MakeVolume(ScratchLoop& volume, uint64_t mib) {
-  if (!volume.MakeDir("/tmp", "file")) return false;
+bool MakeVolume(ScratchLoop& volume, uint64_t mib, const std::string& dir) {
+  if (!volume.MakeDir(dir, "file")) return false;
   const std::string image = volume.dir() + "/volume.img";
   if (!Quiet("truncate -s " + std::to_string(mib) + "M " + image)) return false;
   // Direct I/O on the image keeps the host's cache from answering for the
@@ -132,18 +139,6 @@ bool FioAll(const Options& options, const std::string& folder, FioRates& rates) 
   return true;
 }
 
-// The lowest and highest of the rounds' ratios.
-struct Spread {
-  double low = 0;
-  double high = 0;
-  bool any = false;
-  void Add(double ratio) {
-    low = any ? std::min(low, ratio) : ratio;
-    high = any ? std::max(high, ratio) : ratio;
-    any = true;
-  }
-};
-
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -157,6 +152,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.rounds = atoi(value);
     } else if (arg == "--image-mib") {
       options.imageMiB = strtoull(value, nullptr, 10);
+    } else if (arg == "--dir") {
+      options.dir = value;
+    } else if (arg == "--stress") {
+      options.stress = value;
     } else {
       return false;
     }
@@ -174,7 +173,10 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     fprintf(stderr,
             "usage: kvx_bench_file [--file-size-index 0..14] [--seconds S] [--rounds N] [--image-mib M]\n"
-            "  the file benchmark against fio on an ext4 loop volume it makes (root)\n");
+            "                      [--stress \"STRESS-NG ARGS\"] [--dir DIR]\n"
+            "  the file benchmark against fio on an ext4 loop volume it makes (root), N rounds\n"
+            "  (default 5), stress-ng running beside them with --stress (\"--cpu 15 --io 2\");\n"
+            "  the volume's image in DIR (default /tmp; /dev/shm keeps the host's disk out)\n");
     return 2;
   }
   if (geteuid() != 0) {
@@ -186,7 +188,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   ScratchLoop volume;
-  if (!MakeVolume(volume, options.imageMiB)) {
+  if (!MakeVolume(volume, options.imageMiB, options.dir)) {
     fprintf(stderr, "kvx_bench_file: could not make an ext4 volume on a loop device\n");
     return 1;
   }
@@ -195,42 +197,61 @@ int main(int argc, char** argv) {
          kvx::FileSizeItemText(options.fileSizeIndex).c_str(), options.seconds, options.rounds);
   printf("fio: psync, iodepth 1, direct=1; writes sync=1; sequential over a file of the same size\n");
 
-  Rates oursWrite{}, oursRead{};
-  FioRates fio;
-  std::array<Spread, kFileBenchSizes> writeSpread, readSpread;  // korvex / fio dsync, korvex / fio read
-  for (int round = 0; round < options.rounds; ++round) {
+  // The load, for the whole of the rounds.
+  pid_t load = 0;
+  if (!options.stress.empty()) {
+    load = fork();
+    if (load == 0) {
+      execl("/bin/sh", "sh", "-c", ("exec stress-ng " + options.stress + " >/dev/null 2>&1").c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    sleep(2);
+  }
+  printf("load: %s; load average now %s\n", options.stress.empty() ? "none of ours" : ("stress-ng " + options.stress).c_str(),
+         Output("cut -d' ' -f1-3 /proc/loadavg").c_str());
+
+  // Per size: the rates of each round, and the rounds' ratios against fio.
+  std::array<std::vector<double>, kFileBenchSizes> oursWrite, oursRead, fioWrite, fioDsync, fioRead, writeRatio, readRatio;
+  bool ok = true;
+  for (int round = 0; round < options.rounds && ok; ++round) {
     Rates ow, orr;
     FioRates f;
     const bool oursFirst = round % 2 == 0;
-    bool ok = true;
     for (int turn = 0; turn < 2 && ok; ++turn) {
       ok = (turn == 0) == oursFirst ? Ours(options, volume.point(), ow, orr)
                                     : FioAll(options, volume.point(), f);
     }
     if (!ok) {
       fprintf(stderr, "kvx_bench_file: round %d failed (%s)\n", round + 1, strerror(errno));
-      return 1;
+      break;
     }
     for (int k = 0; k < kFileBenchSizes; ++k) {
-      oursWrite[k] += ow[k] / options.rounds;
-      oursRead[k] += orr[k] / options.rounds;
-      fio.write[k] += f.write[k] / options.rounds;
-      fio.writeDsync[k] += f.writeDsync[k] / options.rounds;
-      fio.read[k] += f.read[k] / options.rounds;
-      writeSpread[k].Add(ow[k] / f.writeDsync[k]);
-      readSpread[k].Add(orr[k] / f.read[k]);
+      oursWrite[k].push_back(ow[k]);
+      oursRead[k].push_back(orr[k]);
+      fioWrite[k].push_back(f.write[k]);
+      fioDsync[k].push_back(f.writeDsync[k]);
+      fioRead[k].push_back(f.read[k]);
+      writeRatio[k].push_back(ow[k] / f.writeDsync[k]);
+      readRatio[k].push_back(orr[k] / f.read[k]);
     }
+    fprintf(stderr, "round %d of %d done\n", round + 1, options.rounds);
   }
+  if (load > 0) {
+    kill(load, SIGTERM);
+    waitpid(load, nullptr, 0);
+  }
+  if (!ok) return 1;
 
-  printf("\nKB/s, mean of the rounds; ratio = korvex / fio; spread = lowest-highest ratio of the rounds\n");
-  printf("%8s  %10s %10s %6s %10s %6s %11s   %10s %10s %6s %11s\n", "block", "write kvx", "fio sync=1",
-         "ratio", "fio dsync", "ratio", "spread", "read kvx", "read fio", "ratio", "spread");
+  printf("\nKB/s, median of the rounds; ratio = korvex / fio, median of the rounds' ratios, and their spread (lowest-highest)\n");
+  printf("%8s  %10s %10s %10s %6s %13s   %10s %10s %6s %13s\n", "block", "write kvx", "fio sync=1",
+         "fio dsync", "ratio", "spread", "read kvx", "read fio", "ratio", "spread");
   for (int k = 0; k < kFileBenchSizes; ++k) {
     const std::string size = k == 0 ? "0.5 KB" : std::to_string(kvx::FileBenchTransferBytes(k) / 1024) + " KB";
-    printf("%8s  %10.0f %10.0f %6.2f %10.0f %6.2f %5.2f-%5.2f   %10.0f %10.0f %6.2f %5.2f-%5.2f\n",
-           size.c_str(), oursWrite[k], fio.write[k], oursWrite[k] / fio.write[k], fio.writeDsync[k],
-           oursWrite[k] / fio.writeDsync[k], writeSpread[k].low, writeSpread[k].high, oursRead[k], fio.read[k],
-           oursRead[k] / fio.read[k], readSpread[k].low, readSpread[k].high);
+    const kvx::bench::Spread w = SpreadOf(writeRatio[k]), r = SpreadOf(readRatio[k]);
+    printf("%8s  %10.0f %10.0f %10.0f %6.2f %6.2f-%6.2f   %10.0f %10.0f %6.2f %6.2f-%6.2f\n", size.c_str(),
+           SpreadOf(oursWrite[k]).median, SpreadOf(fioWrite[k]).median, SpreadOf(fioDsync[k]).median, w.median,
+           w.min, w.max, SpreadOf(oursRead[k]).median, SpreadOf(fioRead[k]).median, r.median, r.min, r.max);
   }
   return 0;
 }

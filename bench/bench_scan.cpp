@@ -5,7 +5,8 @@
 // scratch image in tmpfs that this program fills and removes. Each round
 // runs them all in turn, the order rotating from round to round so that
 // none always follows the same one; at the end each one's median and
-// spread, and its median against the faster reference's. Reads only;
+// spread, and its median against the faster reference's; beside them the
+// fast scan and dd bs=4M iflag=direct, which it is held against. Reads only;
 // needs root for the loop device.
 #include <stdio.h>
 #include <stdlib.h>
@@ -176,12 +177,19 @@ int main(int argc, char** argv) {
   const std::vector<std::string> badblocks = {"badblocks", "-b", "65536", "-c", "1", loop.device()};
   const std::vector<std::string> dd = {"dd", "if=" + loop.device(), "of=/dev/null", "bs=64K",
                                        "iflag=direct"};
+  const std::vector<std::string> korvexFast = {KVX_KORVEX, "scan", "--device", loop.device(), "--fast",
+                                               "--quiet"};
+  const std::vector<std::string> dd4M = {"dd", "if=" + loop.device(), "of=/dev/null", "bs=4M",
+                                         "iflag=direct"};
   std::vector<Tool> tools = {
       {"korvex scan", [&] { return TimeProgram(korvex, "/dev/null"); }, false, {}, {}},
       {"korvexpro /FUNCTION:ERRORSCAN", [&] { return TimeProgram(korvexpro, "/dev/null"); }, false, {}, {}},
       {"engine alone", [&] { return TimeEngine(record); }, false, {}, {}},
       {"badblocks", [&] { return TimeProgram(badblocks, badList); }, true, {}, {}},
       {"dd", [&] { return TimeProgram(dd, "/dev/null"); }, true, {}, {}},
+      // The fast scan (1 MiB pieces, four in flight) against dd's large reads.
+      {"korvex scan --fast", [&] { return TimeProgram(korvexFast, "/dev/null"); }, false, {}, {}},
+      {"dd bs=4M", [&] { return TimeProgram(dd4M, "/dev/null"); }, false, {}, {}},
   };
   // An untimed run of each first: the programs' libraries and fonts are loaded.
   for (Tool& t : tools) {
@@ -213,5 +221,12 @@ int main(int argc, char** argv) {
     }
   }
   PrintSummary(tools);
+  // The fast scan against dd bs=4M, round by round (the two last tools).
+  std::vector<double> fastRatios;
+  for (size_t r = 0; r < tools[n - 2].rates.size(); ++r)
+    fastRatios.push_back(tools[n - 2].rates[r] / tools[n - 1].rates[r]);
+  const kvx::bench::Spread fast = SpreadOf(fastRatios);
+  printf("  korvex scan --fast / dd bs=4M iflag=direct by round: median %.3f, min %.3f, max %.3f\n",
+         fast.median, fast.min, fast.max);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "cli/cli_disk.h"
 
+#include <stdlib.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "jobs/disk_list.h"
 #include "jobs/exit_status.h"
 #include "platform/device_path.h"
+#include "platform/mounted_disk.h"
 
 namespace kvx::cli {
 
@@ -101,6 +104,30 @@ std::unique_ptr<OpenedDisk> OpenAllDisks(std::string_view command, const CommonO
     return nullptr;
   }
   status = kExitDone;
+  return opened;
+}
+
+std::unique_ptr<OpenedDisk> OpenMountedVolume(std::string_view command, const CommonOptions& options,
+                                              const std::string& mount, std::string_view usage,
+                                              std::string& folder, int& status) {
+  const auto refuse = [&](const std::string& why) {
+    status = UsageError(command, why, usage);
+    return nullptr;
+  };
+  // The mount point as the kernel lists it, whatever way the folder is named.
+  char* resolved = realpath(mount.c_str(), nullptr);
+  if (!resolved) return refuse(mount + ": " + std::strerror(errno));
+  folder = resolved;
+  free(resolved);
+  const std::string disk = MountedDisk(ReadMountInfo("/proc/self/mountinfo"), folder, SysfsBlockTree());
+  if (disk.empty()) return refuse(folder + ": not the mount point of a disk's volume");
+  CommonOptions named = options;
+  named.devices = {disk};
+  std::unique_ptr<OpenedDisk> opened = OpenNamedDisk(command, named, usage, status);
+  if (!opened) return nullptr;
+  bool listed = false;
+  for (const VolumeEntry& volume : opened->drive->volumes) listed |= volume.mountPoint == folder;
+  if (!listed) return refuse(folder + ": not where a volume of " + disk + " is mounted");
   return opened;
 }
 

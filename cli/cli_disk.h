@@ -25,6 +25,13 @@ struct OpenedDisk {
 std::unique_ptr<OpenedDisk> OpenNamedDisk(std::string_view command, const CommonOptions& options,
                                           std::string_view usage, int& status);
 
+// The disk whose volume is mounted at mount (as the File Benchmark tab's
+// drive list has them), with folder the mount point as the kernel lists
+// it; status as OpenNamedDisk, 2 for a folder that is no such mount point.
+std::unique_ptr<OpenedDisk> OpenMountedVolume(std::string_view command, const CommonOptions& options,
+                                              const std::string& mount, std::string_view usage,
+                                              std::string& folder, int& status);
+
 // The disks of the machine, or exactly those named with --device (all
 // checked first); status as OpenNamedDisk, 3 when none can be opened.
 std::unique_ptr<OpenedDisk> OpenAllDisks(std::string_view command, const CommonOptions& options,

@@ -19,7 +19,9 @@ namespace kvx::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "korvex bench (--device PATH | --disk N) [--block-size SECTORS] [--json] [--quiet]";
+    "korvex bench (--device PATH | --disk N) [--block-size SECTORS] [--json] [--quiet]\n"
+    "       korvex bench --profile default|nvme (--device PATH | --disk N | --mount DIR)\n"
+    "                    [--write --yes-erase NAME] [--size MIB] [--seconds S] [--json] [--quiet]";
 constexpr const char* kHelp =
     "Measures the disk's read transfer rate at 200 places from its start to its\n"
     "end, its access time over 800 random reads, its burst rate and the CPU usage\n"
@@ -29,6 +31,17 @@ constexpr const char* kHelp =
     "  --disk N              the disk numbered N in `korvex list`\n"
     "  --block-size SECTORS  sectors per transfer-rate read: a power of two from\n"
     "                        1 to 16384 (default 128)\n"
+    "  --profile SET         instead, the queue-depth profiles through io_uring:\n"
+    "                        default (SEQ1M Q8T1, SEQ1M Q1T1, RND4K Q32T1, RND4K Q1T1)\n"
+    "                        or nvme (SEQ1M Q8T1, SEQ128K Q32T1, RND4K Q32T16, RND4K Q1T1),\n"
+    "                        each read, with its MB/s, IOPS and latency percentiles\n"
+    "  --mount DIR           the profiles on a test file of their own on the volume\n"
+    "                        mounted at DIR, read and written (the file is removed)\n"
+    "  --write               the profiles also write the disk: only one with nothing\n"
+    "                        on it, and only with --yes-erase and the disk's serial\n"
+    "                        number (its kernel name when it has none)\n"
+    "  --size MIB            the region the profiles move over (default 1024)\n"
+    "  --seconds S           each profile's time, 1 to 600 (default 5)\n"
     "  --json                print one JSON document (schema korvex-report/1)\n"
     "  --quiet               no progress on standard error\n"
     "\n"
@@ -36,7 +49,9 @@ constexpr const char* kHelp =
     "stopped), 2 unusable command line or refused (the disk too small, another\n"
     "Korvex process writing it), 3 the disk cannot be opened.\n";
 
-constexpr OptionSpec kOptions[] = {{"block-size", true}};
+constexpr OptionSpec kOptions[] = {{"block-size", true}, {"profile", true}, {"mount", true},
+                                   {"write", false},     {"yes-erase", true}, {"size", true},
+                                   {"seconds", true}};
 
 // What the worker is doing, for the progress line.
 ProgressFigures Progress(const BenchmarkResult& r, double elapsed) {
@@ -63,6 +78,13 @@ int RunBench(int argc, char** argv) {
   int parseStatus = 0;
   const auto args = ParseCommand("bench", argc, argv, kOptions, kUsage, kHelp, false, parseStatus);
   if (!args) return parseStatus;
+
+  if (args->Value("profile")) {
+    if (args->Value("block-size")) return UsageError("bench", "--block-size does not go with --profile", kUsage);
+    return RunBenchProfiles(*args, kUsage);
+  }
+  for (const char* option : {"mount", "write", "yes-erase", "size", "seconds"})
+    if (args->Has(option)) return UsageError("bench", std::string("--") + option + " goes with --profile only", kUsage);
 
   BenchmarkRequest request;
   if (const auto text = args->Value("block-size")) {

@@ -8,6 +8,7 @@
 
 #include "cli/cli_disk.h"
 #include "cli/cli_run.h"
+#include "cli/cli_write.h"
 #include "cli/commands.h"
 #include "cli/progress_line.h"
 #include "disk/disk_enumeration.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr const char* kCommand = "erase";
 constexpr const char* kUsage =
     "korvex erase (--device PATH | --disk N) --method zero|random|dod|gutmann [--from-pass N]\n"
-    "       [--verify] --yes-erase NAME [--json] [--quiet]";
+    "       [--verify] [--fast] --yes-erase NAME [--json] [--quiet]";
 constexpr const char* kHelp =
     "Overwrites every sector of the disk, pass by pass, flushing each pass to the\n"
     "device, as the Erase tab does; every byte on the disk is lost.\n"
@@ -35,6 +36,8 @@ constexpr const char* kHelp =
     "                   gutmann (35 passes)\n"
     "  --from-pass N    start at pass N of the method (default 1)\n"
     "  --verify         read every block back after the last pass\n"
+    "  --fast           write (and read back) in pieces of 1 MiB, four in flight,\n"
+    "                   instead of 64 KB one at a time; the same bytes and blocks\n"
     "  --yes-erase NAME the disk's serial number, or its kernel name (loop3) or\n"
     "                   image file name when it has none; nothing else erases\n"
     "  --json           print one JSON document (schema korvex-report/1)\n"
@@ -50,54 +53,12 @@ constexpr const char* kHelp =
     "the read-back found blocks that differ.\n";
 
 constexpr OptionSpec kOptions[] = {
-    {"method", true}, {"from-pass", true}, {"verify", false}, {"yes-erase", true}};
+    {"method", true}, {"from-pass", true}, {"verify", false}, {"fast", false},
+    {"yes-erase", true}};
 
 int Refuse(const std::string& message) {
   std::fprintf(stderr, "korvex erase: %s\n", message.c_str());
   return kExitUsage;
-}
-
-// What the user types to confirm: the serial number, or the device's own
-// name where the disk has none.
-std::string ConfirmationName(const DriveRecord& disk) {
-  if (!disk.serial.empty()) return disk.serial;
-  const size_t slash = disk.devicePath.find_last_of('/');
-  return slash == std::string::npos ? disk.devicePath : disk.devicePath.substr(slash + 1);
-}
-
-std::string VolumesText(const DriveRecord& disk) {
-  if (disk.volumes.empty()) {
-    return "it is in use (a partition, a holder, a loop device over it, a signature, a mount "
-           "or swap)";
-  }
-  std::string text = "it has volumes:";
-  for (const VolumeEntry& v : disk.volumes) {
-    text += " " + v.devicePath;
-    if (!v.fileSystem.empty()) text += " (" + v.fileSystem + ")";
-    if (!v.mountPoint.empty()) text += " mounted at " + v.mountPoint;
-    text += ";";
-  }
-  text.pop_back();
-  return text;
-}
-
-std::string RefusalText(const WriteAccess& access, const DriveRecord& disk) {
-  const std::string head = disk.devicePath + " is not erased: ";
-  switch (access.refusal) {
-    case WriteRefusal::kVolumes:
-      return head + VolumesText(disk);
-    case WriteRefusal::kLocked: {
-      std::string who = "another Korvex process";
-      if (access.holder && access.holder->pid > 0) who += " (pid " + std::to_string(access.holder->pid) + ")";
-      return head + who + " runs a test on it";
-    }
-    case WriteRefusal::kOpenFailed:
-      return head + "it cannot be opened exclusively for writing: " +
-             std::strerror(access.errnum ? access.errnum : EBUSY);
-    case WriteRefusal::kNone:
-      break;
-  }
-  return head;
 }
 
 ProgressFigures Figures(const EraseResult& r) {
@@ -138,6 +99,7 @@ int RunErase(int argc, char** argv) {
     request.firstPass = static_cast<int32_t>(*pass);
   }
   request.verify = args->Has("verify");
+  request.fast = args->Has("fast");
 
   int status = 0;
   const std::unique_ptr<OpenedDisk> opened = OpenNamedDisk(kCommand, args->common, kUsage, status);
@@ -157,7 +119,7 @@ int RunErase(int argc, char** argv) {
     return Refuse(disk.devicePath + " has no sectors to erase");
   }
   WriteAccess access = OpenForWriting(*opened->system, disk);
-  if (!access.handle) return Refuse(RefusalText(access, disk));
+  if (!access.handle) return Refuse(RefusalText(access, disk, "erased"));
 
   request.drive = disk;
   request.drive.handle = std::move(access.handle);

@@ -1,12 +1,9 @@
 // korvex filebench: write and read rates of a test file on a mounted
 // volume, for the fifteen transfer sizes of the File Benchmark tab.
-#include <stdlib.h>
 
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <tuple>
 
 #include "cli/cli_disk.h"
@@ -17,7 +14,6 @@
 #include "jobs/file_bench_engine.h"
 #include "jobs/file_bench_json.h"
 #include "jobs/file_bench_report.h"
-#include "platform/mounted_disk.h"
 #include "platform/test_file.h"
 
 namespace kvx::cli {
@@ -118,25 +114,10 @@ int RunFileBench(int argc, char** argv) {
     if (request.minimumSeconds < 0) return UsageError(kCommand, "--seconds " + *seconds + ": not above 0 and at most 60", kUsage);
   }
 
-  // The mount point as the kernel lists it, whatever way DIR names it.
-  char* resolved = realpath(mount->c_str(), nullptr);
-  if (!resolved) return UsageError(kCommand, *mount + ": " + std::strerror(errno), kUsage);
-  request.folder = resolved;
-  free(resolved);
-  const std::string disk =
-      MountedDisk(ReadMountInfo("/proc/self/mountinfo"), request.folder, SysfsBlockTree());
-  if (disk.empty())
-    return UsageError(kCommand, request.folder + ": not the mount point of a disk's volume", kUsage);
-  CommonOptions named = args->common;
-  named.devices = {disk};
   int status = 0;
-  const std::unique_ptr<OpenedDisk> opened = OpenNamedDisk(kCommand, named, kUsage, status);
+  const std::unique_ptr<OpenedDisk> opened =
+      OpenMountedVolume(kCommand, args->common, *mount, kUsage, request.folder, status);
   if (!opened) return status;
-  // As the tab's drive list has them: the mount points of the disk's volumes.
-  bool listed = false;
-  for (const VolumeEntry& volume : opened->drive->volumes) listed |= volume.mountPoint == request.folder;
-  if (!listed)
-    return UsageError(kCommand, request.folder + ": not where a volume of " + disk + " is mounted", kUsage);
   request.model = opened->drive->model;
   LinuxTestFolder files;
   request.files = &files;

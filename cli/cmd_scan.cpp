@@ -16,7 +16,7 @@ namespace kvx::cli {
 
 namespace {
 
-constexpr const char* kUsage = "korvex scan (--device PATH | --disk N) [--quick] [--json] [--quiet]";
+constexpr const char* kUsage = "korvex scan (--device PATH | --disk N) [--quick | --fast] [--json] [--quiet]";
 constexpr const char* kHelp =
     "Reads the whole disk in the 2,500 blocks of the surface map (fewer on a\n"
     "disk of fewer sectors) and lists the first LBA of every read that failed;\n"
@@ -25,6 +25,8 @@ constexpr const char* kHelp =
     "  --device PATH  the block device or image file to scan\n"
     "  --disk N       the disk numbered N by korvex list\n"
     "  --quick        two reads a block (its start and its middle) instead of all of it\n"
+    "  --fast         read in pieces of 1 MiB, four in flight, instead of 64 KB one\n"
+    "                 at a time; the same blocks and failed reads\n"
     "  --json         print one JSON document (schema korvex-report/1)\n"
     "  --quiet        no progress on standard error\n"
     "\n"
@@ -32,7 +34,7 @@ constexpr const char* kHelp =
     "went away, a signal), 2 unusable command line or a disk that cannot be\n"
     "scanned, 3 no disk could be opened, 4 damaged blocks were found.\n";
 
-constexpr OptionSpec kOptions[] = {{"quick", false}};
+constexpr OptionSpec kOptions[] = {{"quick", false}, {"fast", false}};
 
 ProgressFigures Figures(const ScanResult& snapshot) {
   ProgressFigures figures;
@@ -53,6 +55,9 @@ int RunScan(int argc, char** argv) {
   const auto args = ParseCommand("scan", argc, argv, kOptions, kUsage, kHelp, false, parseStatus);
   if (!args) return parseStatus;
 
+  if (args->Has("quick") && args->Has("fast")) {
+    return UsageError("scan", "--quick and --fast cannot go together", kUsage);
+  }
   int status = 0;
   const std::unique_ptr<OpenedDisk> opened = OpenNamedDisk("scan", args->common, kUsage, status);
   if (!opened) return status;
@@ -68,7 +73,7 @@ int RunScan(int argc, char** argv) {
     return kExitUsage;
   }
 
-  const ScanRequest request{&drive, args->Has("quick")};
+  const ScanRequest request{&drive, args->Has("quick"), args->Has("fast")};
   ProgressLine progress(args->common.quiet);
   const CliOutcome<ScanResult> outcome = RunWorker<ScanResult, ScanResult>(
       [&request](RunFeed<ScanResult>& feed) { return RunErrorScan(request, feed); },

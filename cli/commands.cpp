@@ -14,12 +14,12 @@ constexpr Command kCommands[] = {
      "[--json] [--quiet]",
      "the disk's SMART attributes, logs and verdict (4: failing or warning); its self-tests",
      RunHealth},
-    {"bench", "bench (--device PATH | --disk N) [--block-size SECTORS] [--json]",
+    {"bench", "bench (--device PATH | --disk N) [--block-size SECTORS | --profile default|nvme] [--json]",
      "transfer rate, access time, burst rate and CPU usage of a disk", RunBench},
-    {"scan", "scan (--device PATH | --disk N) [--quick] [--json] [--quiet]",
+    {"scan", "scan (--device PATH | --disk N) [--quick | --fast] [--json] [--quiet]",
      "read the whole disk and list its failed reads", RunScan},
     {"erase",
-     "erase (--device PATH | --disk N) --method zero|random|dod|gutmann [--from-pass N] [--verify] "
+     "erase (--device PATH | --disk N) --method zero|random|dod|gutmann [--from-pass N] [--verify] [--fast] "
      "--yes-erase NAME [--json]",
      "overwrite every sector of a disk with nothing on it", RunErase},
     {"filebench", "filebench --mount DIR [--file-size SIZE] [--delay S] [--seconds S] [--json]",

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <span>
+#include <string_view>
+
+#include "cli/cli_options.h"
 
 namespace kvx::cli {
 
@@ -20,6 +23,8 @@ int RunList(int argc, char** argv);
 int RunInfo(int argc, char** argv);
 int RunHealth(int argc, char** argv);
 int RunBench(int argc, char** argv);
+// korvex bench --profile, once bench has parsed its arguments.
+int RunBenchProfiles(const ParsedArgs& args, std::string_view usage);
 int RunScan(int argc, char** argv);
 int RunErase(int argc, char** argv);
 int RunFileBench(int argc, char** argv);

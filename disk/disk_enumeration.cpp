@@ -33,6 +33,7 @@ void EnumerateDisks(DiskSystem& system, DiskTable& table) {
     record.driveNumber = n;
     table.comboTexts.push_back(DiskComboText(record));
     MapVolumes(system, record);
+    record.link = system.Link(record.devicePath);
     ++table.count;
   }
   // A slot tried last but not listed holds nothing open.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bus_link.h"
 #include "platform/disk_handle.h"
 
 namespace kvx {
@@ -73,6 +74,7 @@ struct DriveRecord {
   FeatureFlag featNcq = FeatureFlag::kUnknown;
   FeatureFlag featHipm = FeatureFlag::kUnknown;
   std::vector<VolumeEntry> volumes;  // at most kMaxVolumes
+  BusLink link;  // the bus it hangs on and what that carries at most
 
   int32_t volumeCount() const { return static_cast<int32_t>(volumes.size()); }
 };

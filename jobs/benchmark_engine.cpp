@@ -233,6 +233,7 @@ RunOutcome<BenchmarkResult> RunBenchmark(const BenchmarkRequest& request, Benchm
   result.model = request.disk.model;
   result.sectorCount = request.disk.sectorCount;
   result.bytesPerSector = request.disk.bytesPerSector;
+  result.link = request.disk.link;
   result.mode = request.mode;
   result.blockSectors = request.blockSize;
   result.sampleSeconds = request.sampleSeconds;

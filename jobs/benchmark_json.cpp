@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 
+#include "jobs/benchmark_report.h"
+#include "jobs/link_ceiling.h"
 #include "jobs/report_json.h"
 
 namespace kvx {
@@ -10,13 +12,14 @@ namespace {
 
 QJsonValue Figure(bool known, double value) { return known ? QJsonValue(value) : QJsonValue(); }
 
-QJsonObject TransferJson(const BenchmarkResult::Transfer& transfer) {
+QJsonObject TransferJson(const BenchmarkResult::Transfer& transfer, const BusLink& link) {
   QJsonArray samples;
   for (const RateSample& s : transfer.samples) {
     samples.append(QJsonObject{
         {"lba", JsonCount(s.lba)},
         {"position_percent", s.percent},
         {"rate_bytes_per_s", s.bytesPerSecond},
+        {"served_by_cache", ServedByCache(s.bytesPerSecond, link)},
     });
   }
   const bool any = !transfer.samples.empty();
@@ -55,10 +58,13 @@ QJsonObject JsonReport(const BenchmarkResult& result) {
                                 result.bytesPerSector)},
       {"block_sectors", result.blockSectors},
       {"sample_seconds", result.sampleSeconds},
-      {"transfer", TransferJson(result.transfer)},
+      {"transfer", TransferJson(result.transfer, result.link)},
       {"access", AccessJson(result.access)},
       {"burst_bytes_per_s", Figure(result.burstCompleted, result.burstBytesPerSecond)},
       {"cpu_percent", Figure(result.transfer.completed && result.cpuReadings > 0, result.cpuPercent)},
+      {"burst_served_by_cache", BurstServedByCache(result)},
+      {"link_ceiling_bytes_per_s",
+       result.link.ceilingBytesPerSecond > 0 ? QJsonValue(result.link.ceilingBytesPerSecond) : QJsonValue()},
   };
 }
 

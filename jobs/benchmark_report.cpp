@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "jobs/link_ceiling.h"
 #include "jobs/surface_common.h"
 #include "text/number_text.h"
 #include "text/report_text.h"
@@ -18,6 +19,9 @@ constexpr const char* kAverageLabel = "平均传输速率          ：";
 constexpr const char* kAccessTimeLabel = "存取时间              : ";
 constexpr const char* kBurstRateLabel = "突发传输速率          ：";
 constexpr const char* kCpuUsageLabel = "CPU 占用率            ：";
+// After the defined lines, only where a rate passed the link's ceiling.
+constexpr const char* kLinkLabel = "链路上限              ：";
+constexpr const char* kCachedLabel = "来自缓存              ：";
 constexpr const char* kReadModeLine = "读取传输速率        ";
 constexpr const char* kWriteModeLine = "写入传输速率       ";
 
@@ -75,8 +79,32 @@ BenchmarkTexts BenchmarkTextsOf(const BenchmarkResult& result, Wording wording) 
   return texts;
 }
 
+int32_t SamplesServedByCache(const BenchmarkResult& result) {
+  return static_cast<int32_t>(std::count_if(
+      result.transfer.samples.begin(), result.transfer.samples.end(),
+      [&](const RateSample& s) { return ServedByCache(s.bytesPerSecond, result.link); }));
+}
+
+bool BurstServedByCache(const BenchmarkResult& result) {
+  return result.burstCompleted && ServedByCache(result.burstBytesPerSecond, result.link);
+}
+
+std::string CachedLines(const BenchmarkResult& result) {
+  const int32_t samples = SamplesServedByCache(result);
+  const bool burst = BurstServedByCache(result);
+  if (samples == 0 && !burst) return {};
+  std::string what;
+  if (samples > 0)
+    what = "传输速率 " + std::to_string(samples) + "/" + std::to_string(result.transfer.samples.size());
+  if (burst) what += (what.empty() ? "" : "，") + std::string("突发传输速率");
+  std::string lines;
+  AppendReportLine(lines, {kLinkLabel, BusLinkText(result.link)});
+  AppendReportLine(lines, {kCachedLabel, what});
+  return lines;
+}
+
 std::string TextReport(const BenchmarkResult& result) {
-  return BenchmarkReport(result.model, result.mode, BenchmarkTextsOf(result));
+  return BenchmarkReport(result.model, result.mode, BenchmarkTextsOf(result)) + CachedLines(result);
 }
 
 }  // namespace kvx

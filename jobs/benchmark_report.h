@@ -37,7 +37,12 @@ std::string BenchmarkReport(const std::string& model, int mode, const BenchmarkT
 // The texts of what result holds: the minimum and maximum once a sample
 // exists, the other figures once their phase completed.
 BenchmarkTexts BenchmarkTextsOf(const BenchmarkResult& result, Wording wording = SourceWording);
-// BenchmarkReport of the result's model, mode and texts.
+// The transfer-rate samples above the disk's link ceiling, and whether
+// the burst rate is: what a cache served, since the link carries no more.
+int32_t SamplesServedByCache(const BenchmarkResult& result);
+bool BurstServedByCache(const BenchmarkResult& result);
+// BenchmarkReport of the result's model, mode and texts; then, where a
+// rate passed the link's ceiling, the ceiling and what a cache served.
 std::string TextReport(const BenchmarkResult& result);
 
 }  // namespace kvx

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jobs/access_time.h"  // AccessSample, kAccessSamples
+#include "platform/bus_link.h"
 
 namespace kvx {
 
@@ -51,6 +52,8 @@ struct BenchmarkResult {
   // taken every 300 ms and at its end; no reading leaves it unknown.
   int32_t cpuReadings = 0;
   double cpuPercent = 0;
+  // The disk's bus: a rate above its ceiling came from a cache.
+  BusLink link;
 };
 
 }  // namespace kvx

@@ -12,6 +12,7 @@
 #include "jobs/block_map_layout.h"
 #include "jobs/block_partition.h"
 #include "jobs/lcg_generator.h"
+#include "jobs/surface_pipeline.h"
 
 namespace kvx {
 
@@ -49,6 +50,7 @@ class Eraser {
     r.firstPass = request.firstPass;
     r.lastPass = ErasePasses(request.method);
     r.verify.asked = request.verify;
+    r.fast = request.fast;
     r.started = std::chrono::system_clock::now();
     runStart_ = Clock::now();
   }
@@ -65,9 +67,13 @@ class Eraser {
   void StartStep();
   BlockOutcome FailedCall();
   template <typename Transfer>
-  BlockOutcome RunBlock(int32_t i, Transfer transfer);
+  BlockOutcome RunBlock(int32_t i, uint64_t from, Transfer transfer);
+  bool NoteBlock(int32_t i, BlockOutcome outcome, int32_t& failures);
   template <typename Transfer>
   bool RunBlocks(int32_t& failures, Transfer transfer);
+  template <typename Transfer, typename Accept>
+  bool RunBlocksFast(int32_t& failures, Transfer transfer, Accept accept, bool write,
+                     const uint8_t* pattern);
   bool WritePass(int32_t pass, const uint8_t* pattern);
   bool VerifyPass(const uint8_t* pattern, uint8_t* readBuffer);
   void NoteMismatch(uint64_t sector, const uint8_t* read, const uint8_t* pattern, int32_t count);
@@ -111,16 +117,17 @@ BlockOutcome Eraser::FailedCall() {
   return failure_ == TransferFailure::kSectors ? BlockOutcome::kFailed : BlockOutcome::kDiskLost;
 }
 
-// Runs block i through transfer(count) in chunks of kChunkSectors, the
+// Runs block i from sector from (its start, or a chunk the fast pass
+// could not move) through transfer(count) in chunks of kChunkSectors, the
 // last one taking what is left, polling for a stop after each; the first
 // transfer that fails ends the block. The block is sought once: every
 // transfer before the current one moved all it was asked to, so the file
 // pointer stands at the chunk.
 template <typename Transfer>
-BlockOutcome Eraser::RunBlock(int32_t i, Transfer transfer) {
+BlockOutcome Eraser::RunBlock(int32_t i, uint64_t from, Transfer transfer) {
   EraseResult& r = result();
-  const uint64_t start = BlockStart(layout_, i);
-  const uint64_t end = start + BlockLength(layout_, i);
+  const uint64_t start = from;
+  const uint64_t end = BlockStart(layout_, i) + BlockLength(layout_, i);
   r.position = start;
   StopwatchStart();
   if (!SeekSector(handle_, start, sectorSize_)) {
@@ -146,25 +153,89 @@ BlockOutcome Eraser::RunBlock(int32_t i, Transfer transfer) {
 // Every block through transfer, each marked damaged when it failed and
 // counted in failures. A disk gone or in use ends the run instead.
 // Whether the run goes on.
+// A block's end: counted, painted and offered; false when it ends the run.
+bool Eraser::NoteBlock(int32_t i, BlockOutcome outcome, int32_t& failures) {
+  EraseResult& r = result();
+  if (outcome == BlockOutcome::kStopped) return End(RunEnd::kStopped);
+  if (outcome == BlockOutcome::kDiskLost) {
+    return End(failure_ == TransferFailure::kDiskGone ? RunEnd::kDiskGone : RunEnd::kWriteRefused,
+               {handle_->LastError(), "at LBA " + std::to_string(r.position)});
+  }
+  if (outcome == BlockOutcome::kFailed) ++failures;
+  r.blocks[static_cast<size_t>(i)] =
+      static_cast<int8_t>(outcome == BlockOutcome::kFailed ? kBlockDamaged : kBlockGood);
+  ++r.blocksDone;
+  r.seconds = SecondsBetween(runStart_, Clock::now());
+  feed_.Offer(r);
+  return true;
+}
+
 template <typename Transfer>
 bool Eraser::RunBlocks(int32_t& failures, Transfer transfer) {
-  EraseResult& r = result();
   for (int32_t i = 0; i < layout_.blockCount; ++i) {
-    const BlockOutcome outcome = RunBlock(i, transfer);
-    if (outcome == BlockOutcome::kStopped) return End(RunEnd::kStopped);
-    if (outcome == BlockOutcome::kDiskLost) {
-      return End(failure_ == TransferFailure::kDiskGone ? RunEnd::kDiskGone
-                                                        : RunEnd::kWriteRefused,
-                 {handle_->LastError(), "at LBA " + std::to_string(r.position)});
-    }
-    if (outcome == BlockOutcome::kFailed) ++failures;
-    r.blocks[static_cast<size_t>(i)] =
-        static_cast<int8_t>(outcome == BlockOutcome::kFailed ? kBlockDamaged : kBlockGood);
-    ++r.blocksDone;
-    r.seconds = SecondsBetween(runStart_, Clock::now());
-    feed_.Offer(r);
+    if (!NoteBlock(i, RunBlock(i, BlockStart(layout_, i), transfer), failures)) return false;
   }
   return true;
+}
+
+// The fast pass: pieces of 1 MiB from pattern (a write) or into the
+// slots' buffers (a read-back), accept(piece, moved, data) judging each;
+// a block with a piece that fails goes through RunBlock from that piece
+// on, so it ends as the chunk-by-chunk pass would end it. A block's rate
+// runs from the end of the block before it, as the pieces overlap.
+template <typename Transfer, typename Accept>
+bool Eraser::RunBlocksFast(int32_t& failures, Transfer transfer, Accept accept, bool write,
+                           const uint8_t* pattern) {
+  EraseResult& r = result();
+  std::unique_ptr<IoQueue> queue = handle_->OpenQueue(kFastDepth);
+  if (!queue) {
+    failure_ = ClassifyFailure(handle_, sectorSize_, goodSector_);
+    return End(failure_ == TransferFailure::kDiskInUse ? RunEnd::kWriteRefused : RunEnd::kFailed,
+               {handle_->LastError(), "set up the fast transfers"});
+  }
+  const size_t pieceBytes = static_cast<size_t>(FastPieceSectors(r.bytesPerSector)) * r.bytesPerSector;
+  std::vector<AlignedBuffer> buffers;
+  for (unsigned k = 0; !write && k < queue->Depth(); ++k) buffers.emplace_back(pieceBytes);
+  if (std::any_of(buffers.begin(), buffers.end(), [](const AlignedBuffer& b) { return !b.valid(); }))
+    return End(RunEnd::kFailed, {ENOMEM, "allocate the read-back buffers"});
+  Clock::time_point lastBlock = Clock::now();
+  const auto blockRate = [&](int32_t block, uint64_t from) {
+    const Clock::time_point now = Clock::now();
+    const uint64_t end = BlockStart(layout_, block) + BlockLength(layout_, block);
+    const double bytes = static_cast<double>((end - from) * r.bytesPerSector);
+    r.blockBytesPerSecond = RateKBps(bytes, SecondsBetween(lastBlock, now)) * 1024.0;
+    lastBlock = now;
+  };
+  bool goesOn = true;
+  PipelineHooks hooks;
+  hooks.write = write;
+  hooks.buffer = [&](unsigned slot) -> void* {
+    return write ? const_cast<uint8_t*>(pattern) : buffers[slot].data();
+  };
+  hooks.accept = [&](const SurfacePiece& piece, int64_t moved, const void* data) {
+    r.position = piece.lba;
+    if (!accept(piece, moved, static_cast<const uint8_t*>(data))) return false;
+    goodSector_ = piece.lba;
+    r.position = piece.lba + static_cast<uint64_t>(piece.sectors);
+    return true;
+  };
+  hooks.blockDone = [&](int32_t block) {
+    blockRate(block, BlockStart(layout_, block));
+    goesOn = NoteBlock(block, BlockOutcome::kDone, failures);
+  };
+  hooks.redo = [&](int32_t block, uint64_t from) {
+    goesOn = NoteBlock(block, RunBlock(block, from, transfer), failures);
+    lastBlock = Clock::now();
+    return goesOn;
+  };
+  hooks.stopRequested = [&] { return !goesOn || feed_.StopRequested(); };
+  switch (RunPieces(*queue, layout_, r.bytesPerSector, hooks)) {
+    case PipelineEnd::kDone: return goesOn;
+    case PipelineEnd::kStopped: return goesOn ? End(RunEnd::kStopped) : false;
+    case PipelineEnd::kEnded: return false;
+    case PipelineEnd::kQueueFailed: break;
+  }
+  return End(RunEnd::kFailed, {errno, "wait for a transfer at LBA " + std::to_string(r.position)});
 }
 
 void Eraser::NoteWriteFailure(int errnum, const std::string& context) {
@@ -196,8 +267,16 @@ bool Eraser::WritePass(int32_t pass, const uint8_t* pattern) {
     }
     return outcome;
   };
+  // The fast pieces start a whole number of chunks into their block, so
+  // the pattern repeated chunk after chunk lays the same bytes.
+  auto writeFast = [&](const SurfacePiece& piece, int64_t moved, const uint8_t*) {
+    if (moved != int64_t{piece.sectors} * sectorSize) return false;
+    r.passes.back().bytes += static_cast<uint64_t>(moved);
+    return true;
+  };
   int32_t errors = 0;
-  const bool goesOn = RunBlocks(errors, write);
+  const bool goesOn = request_.fast ? RunBlocksFast(errors, write, writeFast, true, pattern)
+                                    : RunBlocks(errors, write);
   r.passes.back().errors = errors;
   if (!goesOn) return false;
   // Data the device may still lose from a cache are not erased: a failed
@@ -258,7 +337,15 @@ bool Eraser::VerifyPass(const uint8_t* pattern, uint8_t* readBuffer) {
     r.verify.bytes += bytes;
     return Moved::kWhole;
   };
-  if (!RunBlocks(r.verify.errors, readBack)) return false;
+  auto readBackFast = [&](const SurfacePiece& piece, int64_t moved, const uint8_t* data) {
+    const size_t bytes = static_cast<size_t>(piece.sectors) * static_cast<size_t>(sectorSize);
+    if (moved != static_cast<int64_t>(bytes) || std::memcmp(data, pattern, bytes) != 0) return false;
+    r.verify.bytes += bytes;
+    return true;
+  };
+  if (!(request_.fast ? RunBlocksFast(r.verify.errors, readBack, readBackFast, false, pattern)
+                      : RunBlocks(r.verify.errors, readBack)))
+    return false;
   r.verify.done = true;
   return true;
 }
@@ -266,8 +353,13 @@ bool Eraser::VerifyPass(const uint8_t* pattern, uint8_t* readBuffer) {
 RunOutcome<EraseResult> Eraser::Run() {
   AlignedBuffer pattern;
   AlignedBuffer readBuffer;
+  const uint32_t sectorBytes = request_.drive.bytesPerSector;
+  const size_t chunkBytes = static_cast<size_t>(kChunkSectors) * sectorBytes;
+  // The fast pass writes pieces of whole chunks from one buffer.
+  const size_t patternBytes =
+      request_.fast ? static_cast<size_t>(FastPieceSectors(sectorBytes)) * sectorBytes : chunkBytes;
   if (Runnable()) {
-    pattern = SectorBuffer(request_.drive.bytesPerSector, kChunkSectors);
+    pattern = SectorBuffer(sectorBytes, patternBytes / sectorBytes);
     if (request_.verify) readBuffer = SectorBuffer(request_.drive.bytesPerSector, kChunkSectors);
   }
   if (!pattern.valid() || (request_.verify && !readBuffer.valid())) {
@@ -286,10 +378,11 @@ RunOutcome<EraseResult> Eraser::Run() {
   // One generator for the whole run, started afresh in every worker, so
   // that a run repeats exactly.
   LcgGenerator random;
-  const std::span<uint8_t> buffer(pattern.data(),
-                                  static_cast<size_t>(kChunkSectors) * request_.drive.bytesPerSector);
+  const std::span<uint8_t> buffer(pattern.data(), chunkBytes);
   for (int32_t pass = request_.firstPass; pass <= result().lastPass; ++pass) {
     ErasePattern(request_.method, pass, buffer, random);
+    for (size_t at = chunkBytes; at < patternBytes; at += chunkBytes)
+      std::memcpy(pattern.data() + at, pattern.data(), chunkBytes);
     if (!WritePass(pass, buffer.data())) return std::move(outcome_);
   }
   if (request_.verify && !VerifyPass(buffer.data(), readBuffer.data())) return std::move(outcome_);

@@ -17,6 +17,9 @@ struct EraseRequest {
   int32_t method = kEraseZeroFill;
   int32_t firstPass = 1;  // to the method's last
   bool verify = false;    // read every block back after the last pass
+  // Pieces of 1 MiB kept a few in flight instead of one 128-sector write
+  // at a time: the same bytes on the disk, the same blocks and errors.
+  bool fast = false;
 };
 
 // Writes passes firstPass to the last of the method over every block of

@@ -34,6 +34,7 @@ QJsonObject JsonReport(const EraseResult& result) {
       {"first_pass", result.firstPass},
       {"last_pass", result.lastPass},
       {"passes", passes},
+      {"fast", result.fast},
       {"verify", QJsonObject{
                      {"asked", result.verify.asked},
                      {"done", result.verify.done},

@@ -47,6 +47,7 @@ struct EraseResult {
   int32_t method = kEraseZeroFill;
   int32_t firstPass = 1;
   int32_t lastPass = 1;
+  bool fast = false;  // pieces of 1 MiB, a few in flight
   std::vector<ErasePassResult> passes;  // from firstPass, the last one perhaps unfinished
   EraseVerifyResult verify;
 

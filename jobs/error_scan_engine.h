@@ -13,6 +13,9 @@ namespace kvx {
 struct ScanRequest {
   const DriveRecord* drive = nullptr;  // handle, sectorCount, bytesPerSector and model are used
   bool quick = false;                  // two reads a block instead of the whole block
+  // The whole blocks in pieces of 1 MiB kept a few in flight; the same
+  // blocks, states and failed reads. No effect in quick mode.
+  bool fast = false;
 };
 
 // The result before the first read: the disk's blocks (BlockPartition),

@@ -31,6 +31,7 @@ QJsonObject JsonReport(const ScanResult& result) {
                               {"sectors_read", JsonCount(block.sectorsRead)}});
   }
   return QJsonObject{{"quick", result.quick},
+                     {"fast", result.fast},
                      {"sector_bytes", JsonCount(result.sectorBytes)},
                      {"blocks_total", result.blocksTotal()},
                      {"blocks_done", result.blocksDone},

@@ -23,6 +23,7 @@ struct ScanResult {
   std::string model;  // the title's identity of the disk
   uint32_t sectorBytes = 0;
   bool quick = false;  // two reads a block instead of the whole block
+  bool fast = false;   // the whole blocks read in pieces of 1 MiB, a few in flight
   std::vector<ScanBlock> blocks;
   int32_t blocksDone = 0;  // the blocks before the first pending one
   int32_t blocksDamaged = 0;

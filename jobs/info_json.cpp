@@ -57,6 +57,7 @@ QJsonObject JsonReport(const InfoResult& result) {
       {"current_mode", TextOrNull(result.currentMode)},
       {"features", features},
       {"volumes", volumes},
+      {"link", LinkJson(result.link)},
   };
 }
 

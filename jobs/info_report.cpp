@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "disk/ata_identify.h"
+#include "jobs/link_ceiling.h"
 #include "text/gbk_text.h"
 #include "text/number_text.h"
 #include "text/report_text.h"
@@ -54,6 +55,7 @@ std::string Report(const std::string& model, const std::array<FeatureFlag, kInfo
                            CutToGbkWidth(row[c], kCellTextMax)});
     AppendReportLine(r);
   }
+  if (!texts.link.empty()) AppendReportLine(r, {"Link             : ", texts.link});
   return r;
 }
 
@@ -112,7 +114,8 @@ InfoTexts InfoTextsOf(const InfoResult& result, Wording wording) {
           BufferText(result.bufferBytes, wording),
           result.standard,
           mode(result.supportedTransfer, result.supportedMode),
-          mode(result.currentTransfer, result.currentMode)};
+          mode(result.currentTransfer, result.currentMode),
+          result.link.kind == BusKind::kUnknown ? std::string() : BusLinkText(result.link)};
 }
 
 InfoTexts BuildInfoTexts(const DriveRecord& record) {

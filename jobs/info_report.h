@@ -14,7 +14,8 @@
 
 namespace kvx {
 
-// The seven value fields of the page.
+// The seven value fields of the page, and the link's (empty where the
+// system cannot tell the bus).
 struct InfoTexts {
   std::string firmware;
   std::string serial;
@@ -23,6 +24,7 @@ struct InfoTexts {
   std::string standard;
   std::string supported;
   std::string current;
+  std::string link;
 };
 
 // One supported-feature box: its caption, its report label, its name in
@@ -67,8 +69,9 @@ VolumeRowTexts VolumeRowOf(const InfoVolume& volume);
 // mounted volume, none when it is not mounted or the reading failed.
 VolumeRowTexts BuildVolumeRow(const VolumeEntry& volume, const std::optional<VolumeSpace>& space);
 
-// The report: the model, the seven values, the fourteen features and a
-// block per volume row, every line ending in CR LF.
+// The report: the model, the seven values, the fourteen features, a
+// block per volume row and, where the bus is known, its link, every line
+// ending in CR LF.
 std::string InfoReport(const DriveRecord& record, const InfoTexts& texts,
                        const std::vector<VolumeRowTexts>& rows);
 // The report of a result.

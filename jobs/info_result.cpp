@@ -35,6 +35,7 @@ InfoResult InfoResultOf(const DriveRecord& record, DiskSystem* system) {
   r.currentMode = record.currentModeText;
   r.supportedTransfer = record.supportedMode;
   r.currentTransfer = record.currentMode;
+  r.link = record.link;
   for (const VolumeEntry& v : record.volumes) r.volumes.push_back(InfoVolumeOf(v, system));
   return r;
 }

@@ -44,6 +44,7 @@ struct InfoResult {
   TransferMode supportedTransfer;  // ATA drives only: the numbers of the texts
   TransferMode currentTransfer;
   std::vector<InfoVolume> volumes;
+  BusLink link;
 };
 
 // A volume of the record, with the space of its mounted filesystem when

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "jobs/link_ceiling.h"
+
 namespace kvx {
 
 QString IsoUtc(WallClock::time_point when) {
@@ -15,6 +17,17 @@ QString IsoUtc(WallClock::time_point when) {
 
 QString JsonText(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QJsonObject LinkJson(const BusLink& link) {
+  QJsonObject json{
+      {"bus", BusKindName(link.kind)},
+      {"speed", link.speed.empty() ? QJsonValue() : QJsonValue(JsonText(link.speed))},
+      {"ceiling_bytes_per_s",
+       link.ceilingBytesPerSecond > 0 ? QJsonValue(link.ceilingBytesPerSecond) : QJsonValue()},
+  };
+  if (link.kind == BusKind::kPcie) json["lanes"] = link.lanes;
+  return json;
 }
 
 QJsonObject DeviceJson(const DriveRecord& drive) {
@@ -37,6 +50,7 @@ QJsonObject DeviceJson(const DriveRecord& drive) {
       {"size_bytes", JsonCount(drive.sectorCount * drive.bytesPerSector)},
       {"logical_sector_bytes", static_cast<qint64>(drive.bytesPerSector)},
       {"volumes", volumes},
+      {"link", LinkJson(drive.link)},
   };
 }
 

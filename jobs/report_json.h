@@ -31,8 +31,12 @@ QString JsonText(std::string_view text);
 // which every count of bytes or sectors of a real disk is below.
 inline QJsonValue JsonCount(uint64_t n) { return QJsonValue(static_cast<qint64>(n)); }
 
+// The bus a disk hangs on: bus, speed, lanes (PCI Express), and
+// ceiling_bytes_per_s, null where none is known.
+QJsonObject LinkJson(const BusLink& link);
+
 // The disk a report is about: path, model, serial, firmware, size_bytes,
-// logical_sector_bytes, and its volumes.
+// logical_sector_bytes, its volumes and its link.
 QJsonObject DeviceJson(const DriveRecord& drive);
 
 // The whole document: schema, program.version, device (when there is one),

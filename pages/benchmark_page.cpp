@@ -154,6 +154,7 @@ void CBenchmark::StartRun() {
   runFailed_ = false;
   stopAsked_ = false;
   chart_->curveColor = mode_ == kModeRead ? settings_->readColor : settings_->writeColor;
+  chart_->ceilingKBps = RateKBpsOf(disk_->link.ceilingBytesPerSecond);
   if (!host_.BeginRun(RunGuard::kExclusive, settings_->powerSchemeSwitched,
                       shell_.exclusiveStarts.controls()))
     return;

@@ -38,6 +38,7 @@ constexpr ControlRect kStartRect{293, 6, 50, 14};         // 1005
 constexpr ControlRect kMethodRect{281, 25, 74, 127};      // 1126, with its drop-down
 // On the pass group's frame, under the method list, like a caption.
 constexpr ControlRect kVerifyRect{285, 37, 30, 9};
+constexpr ControlRect kFastRect{318, 37, 33, 9};
 constexpr ControlRect kPassGroupRect{281, 40, 74, 79};    // 1090
 constexpr ControlRect kPassLabelRect{287, 46, 38, 8};     // 1167
 constexpr ControlRect kPassValueRect{327, 46, 24, 8};     // 1127
@@ -126,6 +127,10 @@ CDestroyer::CDestroyer(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   verify_ = new QCheckBox(tr("校验"), this);
   verify_->setAutoFillBackground(true);
   Place(verify_, kVerifyRect);
+  fast_ = new QCheckBox(tr("大块"), this);
+  fast_->setToolTip(tr("每次写入 1 MB，4 个同时进行"));
+  fast_->setAutoFillBackground(true);
+  Place(fast_, kFastRect);
   auto* passLabel = new QLabel(tr("通过："), this);
   Place(passLabel, kPassLabelRect);
   passValue_ = new QLabel(this);
@@ -147,7 +152,7 @@ CDestroyer::CDestroyer(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   runBar_ = new QProgressBar(this);
   runBar_->setTextVisible(false);
   Place(runBar_, kRunBarRect);
-  rightColumn_ = {start_,   method_,        passGroup,      verify_, passLabel, passValue_,
+  rightColumn_ = {start_,   method_,        passGroup,      verify_, fast_, passLabel, passValue_,
                   trackbar_, firstPassLabel, lastPassLabel_, passBar_, figuresGroup, runBar_};
 
   for (size_t k = 0; k < std::size(kFigures); ++k) {
@@ -224,6 +229,7 @@ void CDestroyer::StartRun() {
   run.drive = *disk_;
   run.drive.handle = std::move(writingHandle);
   run.verify = verify_->isChecked();
+  run.fast = fast_->isChecked();
   if (!host_.BeginRun(RunGuard::kLockWithPowerScheme, powerSchemeSwitched_,
                       shell_.exclusiveStarts.controls())) {
     return;
@@ -272,9 +278,10 @@ void CDestroyer::ChoosePass(int pass) {
 
 void CDestroyer::ShowRunning(bool running) {
   start_->setText(running ? tr(kStopText) : tr(kStartText));
-  // Locks (or frees) the method list, the trackbar and the verify box.
+  // Locks (or frees) the method list, the trackbar and the verify and fast boxes.
   method_->setEnabled(!running);
   verify_->setEnabled(!running);
+  fast_->setEnabled(!running);
   trackbar_->setEnabled(!running && ErasePasses(request_.method) > 1);
 }
 

@@ -55,6 +55,7 @@ class CDestroyer : public CDiskPage {
   QPushButton* startButton() const { return start_; }
   QComboBox* methodList() const { return method_; }
   QCheckBox* verifyBox() const { return verify_; }
+  QCheckBox* fastBox() const { return fast_; }
   QSlider* passTrackbar() const { return trackbar_; }
   QLabel* passValue() const { return passValue_; }
   QLabel* lastPassLabel() const { return lastPassLabel_; }
@@ -87,6 +88,7 @@ class CDestroyer : public CDiskPage {
   QPushButton* start_ = nullptr;
   QComboBox* method_ = nullptr;
   QCheckBox* verify_ = nullptr;
+  QCheckBox* fast_ = nullptr;  // pieces of 1 MiB, a few in flight
   QSlider* trackbar_ = nullptr;
   QLabel* passValue_ = nullptr;
   QLabel* lastPassLabel_ = nullptr;

@@ -29,6 +29,8 @@ constexpr ControlRect kMapRect{0, 0, 274, 174};            // 1008
 constexpr ControlRect kListRect{0, 176, 275, 33};          // 1006
 constexpr ControlRect kStartRect{293, 6, 50, 14};          // 1005
 constexpr ControlRect kQuickRect{291, 24, 52, 10};         // 1058
+// On the legend group's frame, right of its caption.
+constexpr ControlRect kFastRect{306, 34, 40, 9};
 constexpr ControlRect kLegendGroupRect{281, 35, 74, 57};   // 1090
 constexpr ControlRect kFiguresGroupRect{281, 91, 74, 118}; // 1089
 constexpr ControlRect kLegendRects[] = {
@@ -93,7 +95,11 @@ CErrorScan::CErrorScan(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   Place(quick_, kQuickRect);
   auto* legendGroup = new QGroupBox(tr("图例"), this);
   Place(legendGroup, kLegendGroupRect);
-  rightColumn_ = {start_, quick_, legendGroup};
+  fast_ = new QCheckBox(tr("大块"), this);
+  fast_->setToolTip(tr("每次读取 1 MB，4 个同时进行（快速扫描时不用）"));
+  fast_->setAutoFillBackground(true);
+  Place(fast_, kFastRect);
+  rightColumn_ = {start_, quick_, legendGroup, fast_};
   for (size_t k = 0; k < legend_.size(); ++k) {
     legend_[k] = new CLegendBox(this);
     Place(legend_[k], kLegendRects[k]);
@@ -163,7 +169,7 @@ void CErrorScan::StartRun() {
                       shell_.exclusiveStarts.controls()))
     return;
   start_->setEnabled(true);
-  const ScanRequest request{disk_, quick_->isChecked()};
+  const ScanRequest request{disk_, quick_->isChecked(), fast_->isChecked()};
   host_.Run<ScanResult, ScanResult>(
       [request](RunFeed<ScanResult>& feed) { return RunErrorScan(request, feed); },
       [this](ScanResult snapshot) { Show(std::move(snapshot)); },

@@ -50,6 +50,7 @@ class CErrorScan : public CDiskPage {
 
   QPushButton* startButton() const { return start_; }
   QCheckBox* quickBox() const { return quick_; }
+  QCheckBox* fastBox() const { return fast_; }
   CBlockMap* map() const { return map_; }
   QTreeWidget* failedReads() const { return list_; }
   // The legend's entries: block size, good, damaged.
@@ -76,6 +77,7 @@ class CErrorScan : public CDiskPage {
   QTreeWidget* list_ = nullptr;
   QPushButton* start_ = nullptr;
   QCheckBox* quick_ = nullptr;
+  QCheckBox* fast_ = nullptr;  // pieces of 1 MiB, a few in flight
   std::array<CLegendBox*, 3> legend_{};
   std::array<QLabel*, 4> values_{};
   std::vector<QWidget*> rightColumn_;  // the controls that follow the right edge

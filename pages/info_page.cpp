@@ -39,6 +39,7 @@ const ValueField kValueFields[] = {
     {QT_TRANSLATE_NOOP("kvx::CInfo", "标准："), {172, 90, 30, 8}, {202, 90, 147, 8}, &InfoTexts::standard},     // 1095 / 1023
     {QT_TRANSLATE_NOOP("kvx::CInfo", "支持："), {172, 102, 30, 8}, {202, 102, 147, 8}, &InfoTexts::supported},  // 1096 / 1020
     {QT_TRANSLATE_NOOP("kvx::CInfo", "目前："), {172, 114, 30, 8}, {202, 114, 147, 8}, &InfoTexts::current},    // 1097 / 1021
+    {QT_TRANSLATE_NOOP("kvx::CInfo", "链路："), {172, 126, 30, 8}, {202, 126, 147, 8}, &InfoTexts::link},
 };
 
 Qt::Alignment AlignmentOf(ColumnAlign align) {

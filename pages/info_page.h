@@ -50,7 +50,7 @@ class CInfo : public CDiskPage {
 
   QTreeWidget* volumes_ = nullptr;
   std::array<QGroupBox*, 2> groups_{};
-  std::array<QLabel*, 7> values_{};
+  std::array<QLabel*, 8> values_{};
   std::vector<QWidget*> followBottom_;  // labels, values and boxes
   std::array<QCheckBox*, kInfoFeatureCount> boxes_{};
   QIcon driveIcon_;

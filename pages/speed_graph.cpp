@@ -16,6 +16,7 @@ constexpr int kLabelGap = 5;
 const QColor kMajorColor(112, 112, 112);
 const QColor kMinorColor(64, 64, 64);
 const QColor kLabelColor(0, 0, 0);
+const QColor kCeilingColor(255, 64, 64);
 
 enum class Align { Left, Centre, Right };
 
@@ -77,6 +78,11 @@ void CSpeedGraph::DrawRatePoint(int index, int32_t rateKBps) {
     painter.setPen(QPen(ToQColor(curveColor), 1));
     painter.drawLine(lastX_, lastY_, point.x, point.y);
   }
+  if (ceilingKBps > 0 && rateKBps > ceilingKBps) {
+    QPainter painter(&picture_);
+    painter.setPen(QPen(kCeilingColor, 1));
+    painter.drawRect(point.x - 2, point.y - 2, 4, 4);
+  }
   lastX_ = point.x;
   lastY_ = point.y;
   update();
@@ -111,6 +117,20 @@ void CSpeedGraph::DrawChart(QPainter& painter) {
   if (showRates)
     DrawLabel(painter, tr("MB/秒"), plot_.left, plot_.top - textHeight, Align::Left);
   DrawLabel(painter, QStringLiteral("ms"), right, plot_.top - textHeight, Align::Right);
+  DrawCeiling(painter);
+}
+
+void CSpeedGraph::DrawCeiling(QPainter& painter) {
+  const int64_t top = scale_.rate.scaleMaxKBps;
+  if (!showRates || ceilingKBps <= 0 || top <= 0 || ceilingKBps > top) return;
+  const int y = plot_.top + static_cast<int>((top - ceilingKBps) * plot_.height / top);
+  painter.save();
+  painter.setPen(QPen(kCeilingColor, 1, Qt::DashLine));
+  painter.drawLine(plot_.left, y, plot_.left + plot_.width - 1, y);
+  painter.setPen(kCeilingColor);
+  DrawLabel(painter, QStringLiteral("链路上限"), plot_.left + plot_.width - 2,
+            y - painter.fontMetrics().height(), Align::Right);
+  painter.restore();
 }
 
 void CSpeedGraph::DrawStoredPoints() {

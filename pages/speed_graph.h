@@ -43,6 +43,9 @@ class CSpeedGraph : public CChartWidget {
   // Whether the rate scale and its "MB/秒" label are drawn; a chart of
   // access times alone leaves them out.
   bool showRates = true;
+  // The disk link's ceiling (0: none known): drawn as a line, and every
+  // rate above it, which a cache served, marked.
+  int32_t ceilingKBps = 0;
 
   // What the last full draw computed.
   int64_t scaleMaxKBps() const { return scale_.rate.scaleMaxKBps; }
@@ -60,6 +63,8 @@ class CSpeedGraph : public CChartWidget {
   void DrawGrid(QPainter& painter, int textHeight, const std::vector<std::string>& rateLabels,
                 const std::vector<std::string>& msLabels);
   void DrawRatePoint(int index, int32_t rateKBps);
+  // The ceiling's dashed line and label, where it lies within the scale.
+  void DrawCeiling(QPainter& painter);
   void DrawAccessPoint(int32_t seekSpan, double ms);
 
   std::vector<int32_t> rates_;

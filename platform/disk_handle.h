@@ -5,7 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "platform/io_queue.h"
 
 namespace kvx {
 
@@ -68,6 +71,11 @@ class DiskHandle {
   virtual bool ReadyToWrite() { return true; }
   // fdatasync(): whether every write so far has reached the device (false if it cannot tell).
   virtual bool Flush() { return false; }
+  // Transfers kept up to depth in flight at offsets of their own (the file
+  // pointer is left alone); by default one at a time through Seek, Read
+  // and Write. Null where none can be had (errno in LastError). Only the
+  // thread that opened a queue may use it.
+  virtual std::unique_ptr<IoQueue> OpenQueue(unsigned depth) { return OpenSerialQueue(*this, depth); }
 
   // Whether the device takes SCSI commands at all (SG_GET_VERSION_NUM).
   virtual bool AcceptsScsiCommands() = 0;

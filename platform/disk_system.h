@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bus_link.h"
 #include "platform/disk_handle.h"
 #include "platform/disk_run_lock.h"
 
@@ -61,6 +62,9 @@ class DiskSystem {
 
   // Asks the kernel to re-read the device's identity (bus rescan).
   virtual bool RescanDevice(const std::string& diskPath) = 0;
+
+  // The bus the disk hangs on; kUnknown where the system cannot tell.
+  virtual BusLink Link(const std::string& /*diskPath*/) { return {}; }
 
   // Whether the process has the rights of the system administrator.
   virtual bool IsPrivileged() = 0;

@@ -29,6 +29,11 @@ int64_t GuardedWriter::Write(const void* buffer, size_t length) {
   return device_->Write(buffer, length);
 }
 
+std::unique_ptr<IoQueue> GuardedWriter::OpenQueue(unsigned depth) {
+  if (!ReadyToWrite()) return nullptr;
+  return device_->OpenQueue(depth);
+}
+
 bool GuardedWriter::Flush() {
   refused_ = false;
   return device_->Flush();

@@ -26,6 +26,8 @@ class GuardedWriter : public DiskHandle {
   // -1 with EBUSY and nothing written when ReadyToWrite is false.
   int64_t Write(const void* buffer, size_t length) override;
   bool Flush() override;
+  // The device's queue once ReadyToWrite; null (EBUSY) when it is not.
+  std::unique_ptr<IoQueue> OpenQueue(unsigned depth) override;
   bool AcceptsScsiCommands() override { return device_->AcceptsScsiCommands(); }
   bool ScsiCommand(ScsiRequest& request) override { return device_->ScsiCommand(request); }
   bool NvmeAdmin(NvmeAdminRead command, void* data, size_t length) override {

@@ -90,6 +90,11 @@ int64_t LinuxDiskHandle::Write(const void* buffer, size_t length) {
 
 bool LinuxDiskHandle::Flush() { return fdatasync(fd_) == 0 || Fail(); }
 
+std::unique_ptr<IoQueue> LinuxDiskHandle::OpenQueue(unsigned depth) {
+  std::unique_ptr<IoQueue> ring = OpenUringQueue(fd_, depth);
+  return ring ? std::move(ring) : OpenSerialQueue(*this, depth);
+}
+
 bool LinuxDiskHandle::AcceptsScsiCommands() {
   int version = 0;
   return ioctl(fd_, SG_GET_VERSION_NUM, &version) == 0 || Fail();

@@ -22,6 +22,8 @@ class LinuxDiskHandle : public DiskHandle {
   int64_t Read(void* buffer, size_t length) override;
   int64_t Write(const void* buffer, size_t length) override;
   bool Flush() override;
+  // An io_uring on the descriptor; one at a time where the kernel has none.
+  std::unique_ptr<IoQueue> OpenQueue(unsigned depth) override;
   bool AcceptsScsiCommands() override;
   bool ScsiCommand(ScsiRequest& request) override;
   bool NvmeAdmin(NvmeAdminRead command, void* data, size_t length) override;

@@ -196,6 +196,16 @@ bool LinuxDiskSystem::RescanDevice(const std::string& diskPath) {
   return close(fd) == 0 && written;
 }
 
+BusLink LinuxDiskSystem::Link(const std::string& diskPath) {
+  struct stat st {};
+  BusLink image;
+  image.kind = BusKind::kImage;
+  if (stat(diskPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return image;
+  SysfsBlockDevice device;
+  if (!sysfs_.Find(diskPath, device)) return {};
+  return ReadBusLink(sysfs_.root(), device.name);
+}
+
 bool LinuxDiskSystem::IsPrivileged() { return geteuid() == 0; }
 
 }  // namespace kvx

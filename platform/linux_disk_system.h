@@ -30,6 +30,8 @@ class LinuxDiskSystem : public DiskSystem {
   bool DiskInUse(const std::string& diskPath) override;
   bool VolumeSpace(const std::string& root, uint64_t& totalBytes, uint64_t& freeBytes) override;
   bool RescanDevice(const std::string& diskPath) override;
+  // An image file is kImage; a block device as sysfs places it.
+  BusLink Link(const std::string& diskPath) override;
   bool IsPrivileged() override;
   int LastError() const override { return lastError_; }
 

@@ -45,8 +45,9 @@ class LinuxTestFile : public TestFile {
 
   // Reopens the file unbuffered and write-through; the refusal when the
   // filesystem will not.
-  TestFileRefusal OpenDirect() {
-    const int fd = openat(folderFd_, name_.c_str(), O_RDWR | O_DIRECT | O_DSYNC | O_CLOEXEC | O_NOFOLLOW);
+  TestFileRefusal OpenDirect(bool sync) {
+    const int fd = openat(folderFd_, name_.c_str(),
+                          O_RDWR | O_DIRECT | (sync ? O_DSYNC : 0) | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return errno == EINVAL ? TestFileRefusal::kNoDirectIo : TestFileRefusal::kFailed;
     struct stat opened {};
     if (fstat(fd, &opened) != 0 || opened.st_dev != device_ || opened.st_ino != inode_) {
@@ -67,6 +68,7 @@ class LinuxTestFile : public TestFile {
     return pread(fd_, buffer, length, offset);
   }
   size_t Alignment() const override { return alignment_; }
+  std::unique_ptr<IoQueue> OpenQueue(unsigned depth) override { return OpenUringQueue(fd_, depth); }
   const std::string& Path() const override { return path_; }
 
  private:
@@ -111,6 +113,16 @@ int64_t LinuxTestFolder::FreeBytes(const std::string& folder) {
 
 std::unique_ptr<TestFile> LinuxTestFolder::CreateExclusive(const std::string& folder,
                                                            TestFileRefusal& refusal) {
+  return Create(folder, refusal, true);
+}
+
+std::unique_ptr<TestFile> LinuxTestFolder::CreateUnsynced(const std::string& folder,
+                                                          TestFileRefusal& refusal) {
+  return Create(folder, refusal, false);
+}
+
+std::unique_ptr<TestFile> LinuxTestFolder::Create(const std::string& folder,
+                                                  TestFileRefusal& refusal, bool sync) {
   refusal = TestFileRefusal::kFailed;
   const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) return nullptr;
@@ -128,7 +140,7 @@ std::unique_ptr<TestFile> LinuxTestFolder::CreateExclusive(const std::string& fo
     if (fd < 0) break;
     const std::string path = folder + (folder.ends_with('/') ? "" : "/") + name;
     auto file = std::make_unique<LinuxTestFile>(folderFd, name, path, fd);
-    refusal = file->OpenDirect();
+    refusal = file->OpenDirect(sync);
     if (refusal != TestFileRefusal::kNone) return nullptr;  // the file goes with it
     return file;
   }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/io_queue.h"
+
 namespace kvx {
 
 // Why a test file could not be made.
@@ -27,6 +29,8 @@ class TestFile {
   // The alignment that buffers, offsets and lengths need.
   virtual size_t Alignment() const = 0;
   virtual const std::string& Path() const = 0;
+  // Transfers kept up to depth in flight on the file; null where it has none.
+  virtual std::unique_ptr<IoQueue> OpenQueue(unsigned /*depth*/) { return nullptr; }
 };
 
 class TestFolder {
@@ -38,14 +42,28 @@ class TestFolder {
   // null with refusal set when none could be made.
   virtual std::unique_ptr<TestFile> CreateExclusive(const std::string& folder,
                                                     TestFileRefusal& refusal) = 0;
+  // The same, unbuffered but not write-through (each write done when the
+  // device has it, as fio's direct=1 writes); none where the folder
+  // cannot make one.
+  virtual std::unique_ptr<TestFile> CreateUnsynced(const std::string& /*folder*/,
+                                                   TestFileRefusal& refusal) {
+    refusal = TestFileRefusal::kFailed;
+    return nullptr;
+  }
 };
 
-// The folders of this machine: files opened O_DIRECT | O_DSYNC.
+// The folders of this machine: files opened O_DIRECT | O_DSYNC (O_DIRECT
+// alone, unsynced), their queues io_urings.
 class LinuxTestFolder : public TestFolder {
  public:
   int64_t FreeBytes(const std::string& folder) override;
   std::unique_ptr<TestFile> CreateExclusive(const std::string& folder,
                                             TestFileRefusal& refusal) override;
+  std::unique_ptr<TestFile> CreateUnsynced(const std::string& folder,
+                                           TestFileRefusal& refusal) override;
+
+ private:
+  std::unique_ptr<TestFile> Create(const std::string& folder, TestFileRefusal& refusal, bool sync);
 };
 
 }  // namespace kvx

@@ -4,11 +4,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  qt6-base-dev qt6-svg-dev qt6-l10n-tools qt6-tools-dev qt6-translations-l10n qt6-wayland libblkid-dev libmount-dev libnvme-dev libsystemd-dev libjson-c-dev libssl-dev nvme-cli libgtest-dev libgmock-dev libfuse3-dev
+  qt6-base-dev qt6-svg-dev qt6-l10n-tools qt6-tools-dev qt6-translations-l10n qt6-wayland libblkid-dev libmount-dev libnvme-dev libsystemd-dev liburing-dev libjson-c-dev libssl-dev nvme-cli libgtest-dev libgmock-dev libfuse3-dev
   fonts-noto-cjk fonts-wqy-microhei fonts-liberation2
   desktop-file-utils appstream man-db librsvg2-bin
   util-linux fdisk e2fsprogs dosfstools btrfs-progs lvm2 mdadm
-  qemu-system-x86 busybox-static xz-utils zstd smartmontools hdparm fio
+  qemu-system-x86 busybox-static xz-utils zstd smartmontools hdparm fio stress-ng
   sysstat python3-jsonschema prometheus prometheus-node-exporter curl systemd
   xvfb libxcb1-dev x11-utils
   locales

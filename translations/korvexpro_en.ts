@@ -753,6 +753,18 @@ It needs at least %1 MB.</translation>
         <source>此驱动器不支持自检</source>
         <translation>This drive has no self-tests</translation>
     </message>
+    <message>
+        <source>%1 写入</source>
+        <translation>%1 write</translation>
+    </message>
+    <message>
+        <source>%1 读取</source>
+        <translation>%1 read</translation>
+    </message>
+    <message>
+        <source>队列深度</source>
+        <translation>Queue Depth</translation>
+    </message>
 </context>
 <context>
     <name>kvx::CBenchmark</name>
@@ -861,6 +873,14 @@ The test was stopped.</translation>
         <source>通过：</source>
         <translation>Pass:</translation>
     </message>
+    <message>
+        <source>大块</source>
+        <translation>&amp;Large blocks</translation>
+    </message>
+    <message>
+        <source>每次写入 1 MB，4 个同时进行</source>
+        <translation>Writes 1 MB at a time, 4 at once</translation>
+    </message>
 </context>
 <context>
     <name>kvx::CDriveLogDialog</name>
@@ -942,6 +962,14 @@ The test was stopped.</translation>
     <message>
         <source>损坏</source>
         <translation>Damaged</translation>
+    </message>
+    <message>
+        <source>大块</source>
+        <translation>&amp;Large blocks</translation>
+    </message>
+    <message>
+        <source>每次读取 1 MB，4 个同时进行（快速扫描时不用）</source>
+        <translation>Reads 1 MB at a time, 4 at once (not in a quick scan)</translation>
     </message>
 </context>
 <context>
@@ -1095,6 +1123,10 @@ The test was stopped!</translation>
     <message>
         <source>支持特性</source>
         <translation>Supported features</translation>
+    </message>
+    <message>
+        <source>链路：</source>
+        <translation>Link:</translation>
     </message>
 </context>
 <context>
@@ -1309,6 +1341,55 @@ The test was stopped!</translation>
     <message>
         <source>请输入一个介于 0 和 300 之间的整数。</source>
         <translation>Please enter an integer between 0 and 300.</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::CProfiles</name>
+    <message>
+        <source>开始</source>
+        <translation>&amp;Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>&amp;Stop</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>最大 µs</source>
+        <translation>max µs</translation>
+    </message>
+    <message>
+        <source>配置</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>默认</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>目标</source>
+        <translation>Target</translation>
+    </message>
+    <message>
+        <source>也写入</source>
+        <translation>Also &amp;write</translation>
+    </message>
+    <message>
+        <source>测试文件总是写入；整个磁盘只在其上没有任何内容时写入</source>
+        <translation>A test file is always written; a whole disk only when nothing is on it</translation>
+    </message>
+    <message>
+        <source>整个磁盘</source>
+        <translation>Whole disk</translation>
+    </message>
+    <message>
+        <source>输入/输出错误！
+测试终止！</source>
+        <translation>Input/output error!
+The test was stopped!</translation>
     </message>
 </context>
 <context>

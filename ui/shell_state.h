@@ -22,6 +22,7 @@ enum PageResizeBit : uint32_t {
   kResizeErase = 64,
   kResizeFileBenchmark = 256,
   kResizeFolderUsage = 512,
+  kResizeProfiles = 1024,
 };
 
 // The client size a page's controls are laid out for, and the growth

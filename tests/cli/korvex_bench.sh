@@ -73,6 +73,23 @@ if need_root "bench of a loop device"; then
   same "bench: 128 sectors of 4096 bytes a block" \
     "$(field "$work/bench_loop.json" 'd["result"]["block_bytes"]')" $((128 * 4096))
   samples "$work/bench_loop.json" $((size / 4096))
+  same "bench: a loop device's link has no known ceiling" \
+    "$(field "$work/bench_loop.json" '(d["device"]["link"]["bus"], d["device"]["link"]["ceiling_bytes_per_s"])')" \
+    "('virtual', None)"
+
+  # The queue-depth profiles: the default set read over 16 MiB, a second each;
+  # writes on the disk only when confirmed.
+  expect "profiles of a loop device" 0 "" "$k" bench --profile default --device "$loop" \
+    --size 16 --seconds 1 --json --quiet && valid profiles
+  same "profiles: the default set, read" \
+    "$(field "$work/profiles.json" '[(p["name"], p["operation"], p["queue_depth"], p["block_bytes"]) for p in d["result"]["profiles"]]')" \
+    "[('SEQ1M Q8T1', 'read', 8, 1048576), ('SEQ1M Q1T1', 'read', 1, 1048576), ('RND4K Q32T1', 'read', 32, 4096), ('RND4K Q1T1', 'read', 1, 4096)]"
+  same "profiles: every one moved data" \
+    "$(field "$work/profiles.json" 'all(p["iops"] > 0 and p["latency_us"]["p50"] <= p["latency_us"]["max"] for p in d["result"]["profiles"])')" True
+  expect "profile writes unconfirmed" 2 "to go on, add --yes-erase" \
+    "$k" bench --profile default --device "$loop" --write --size 16 --seconds 1
+  expect "an unknown profile set" 2 "--profile takes default or nvme" "$k" bench --profile fast --device "$loop"
+  expect "--size without --profile" 2 "--size goes with --profile only" "$k" bench --device "$loop" --size 16
 fi
 
 # Bad sectors from 32 MiB of a 64 MiB image: the transfer rate meets them

@@ -45,6 +45,7 @@ grep -q "^  scan " < <("$k" --help) || fail "korvex --help lists no scan command
 expect "no disk named" 2 "name the disk with --device PATH or --disk N" "$k" scan
 expect "two disks named" 2 "name one disk only" "$k" scan --device /dev/null --disk 0
 expect "unknown option" 2 "unknown option --bogus" "$k" scan --bogus
+expect "quick and fast" 2 "--quick and --fast cannot go together" "$k" scan --device /dev/null --quick --fast
 : >"$work/empty.img"
 expect "an empty image is refused" 2 "磁盘为空，无法扫描！" "$k" scan --device "$work/empty.img"
 
@@ -91,6 +92,17 @@ if [ -c /dev/fuse ]; then
     same "bad ranges: damaged blocks" "$(field "$work/bad.json" 'd["result"]["blocks_damaged"]')" \
       "$(expected_failed 524288 "$ranges" | wc -l)"
     same "bad ranges: the report's outcome" "$(field "$work/bad.json" 'd["outcome"]')" completed
+    # The fast scan (pieces of 1 MiB, four in flight) reads a block with a
+    # failed piece again in 128-sector reads: the same map and list.
+    if expect "fast scan over bad ranges" 4 "" "$k" scan --device "$work/bad/disk.img" --fast --json --quiet; then
+      valid fast
+      same "fast scan: the block map and the failed reads" "$(/usr/bin/python3 -c "
+import json, sys
+a, b = (json.load(open(p))['result'] for p in sys.argv[1:])
+print(b['fast'] and [x['state'] for x in a['blocks']] == [x['state'] for x in b['blocks']] and
+      a['failed_reads'] == b['failed_reads'] and a['bytes_read'] == b['bytes_read'])" \
+        "$work/bad.json" "$work/fast.json")" True
+    fi
   fi
   expect "scan over bad ranges as text" 4 "" "$k" scan --device "$work/bad/disk.img" --quiet
   same "bad ranges: rows of the text report" "$(grep -c '错误在' "$work/out")" \

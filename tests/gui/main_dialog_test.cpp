@@ -200,13 +200,13 @@ TEST_F(MainDialogTest, ComboTextsTabsAndTemperature) {
   EXPECT_EQ(QString::fromUtf8("-- ℃"), window.temperatureText());
 
   const QStringList captions = {"基准", "信息", "健康", "错误扫描", "文件夹占用率",
-                                "删除", "文件基准", "磁盘监视器", "AAM"};
+                                "删除", "文件基准", "磁盘监视器", "AAM", "队列深度"};
   QTabWidget* sheet = window.sheet();
-  ASSERT_EQ(9, sheet->count());
+  ASSERT_EQ(captions.size(), sheet->count());
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const QRect tabs = sheet->tabBar()->geometry();
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < captions.size(); ++i) {
     EXPECT_EQ(captions[i], sheet->tabText(i));
     // Every caption is on screen, whole, at the start-up size.
     const QRect item = sheet->tabBar()->tabRect(i);

@@ -4,6 +4,11 @@
 
 #include <QJsonArray>
 
+#include <string>
+#include <vector>
+
+#include "jobs/benchmark_report.h"
+
 namespace kvx {
 namespace {
 
@@ -86,6 +91,47 @@ TEST(BenchmarkJson, NothingMeasuredHasEmptySamplesAndNullFigures) {
   EXPECT_TRUE(json["transfer"]["minimum_bytes_per_s"].isNull());
   EXPECT_TRUE(json["access"]["samples"].toArray().isEmpty());
   EXPECT_TRUE(json["access"]["average_us"].isNull());
+}
+
+// Rates above the disk link's ceiling are marked as a cache's, in the JSON
+// and after the report's defined lines; without a known ceiling none is.
+TEST(BenchmarkJson, RatesAboveTheLinkAreMarkedAsCached) {
+  BenchmarkResult r = TwoSamples();
+  r.burstCompleted = true;
+  r.burstBytesPerSecond = 3.1e9;
+  const struct {
+    const char* what;
+    double ceiling;
+    std::vector<bool> samples;
+    bool burst;
+    const char* reportLine;  // empty: none
+  } cases[] = {
+      {"SATA 1.5 Gbps", 150e6, {false, true}, true, "来自缓存              ：传输速率 1/2，突发传输速率"},
+      {"PCIe 3.0 x4", 3.938e9, {false, false}, false, ""},
+      {"USB 3.0", 500e6, {false, false}, true, "来自缓存              ：突发传输速率"},
+      {"no known ceiling", 0, {false, false}, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    r.link.kind = c.ceiling > 0 ? BusKind::kSata : BusKind::kVirtual;
+    r.link.ceilingBytesPerSecond = c.ceiling;
+    const QJsonObject json = JsonReport(r);
+    const QJsonArray samples = json["transfer"].toObject()["samples"].toArray();
+    ASSERT_EQ(2, samples.size());
+    for (int k = 0; k < 2; ++k)
+      EXPECT_EQ(c.samples[k], samples[k].toObject()["served_by_cache"].toBool()) << k;
+    EXPECT_EQ(c.burst, json["burst_served_by_cache"].toBool());
+    EXPECT_EQ(c.ceiling > 0, json["link_ceiling_bytes_per_s"].isDouble());
+    const std::string report = TextReport(r);
+    const std::string defined = BenchmarkReport(r.model, r.mode, BenchmarkTextsOf(r));
+    ASSERT_EQ(0u, report.rfind(defined, 0));
+    if (*c.reportLine) {
+      EXPECT_NE(std::string::npos, report.find(std::string(c.reportLine) + "\r\n", defined.size()));
+      EXPECT_NE(std::string::npos, report.find("链路上限", defined.size()));
+    } else {
+      EXPECT_EQ(defined, report);
+    }
+  }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ TEST(PageTable, CarriesEachTabsFacts) {
       {kPageFileBenchmark, "FILEBENCHMARK", true, true, true, false, UnattendedEnd::kAfterStart},
       {kPageDiskMonitor, "DISKMONITOR", true, false, false, false, UnattendedEnd::kNever},
       {kPageAam, "AAM", false, true, false, false, UnattendedEnd::kNever},
+      {kPageProfiles, "PROFILES", true, true, true, false, UnattendedEnd::kAfterStart},
   };
   ASSERT_EQ(std::size(expected), PageTable().size());
   for (const auto& e : expected) {

@@ -272,6 +272,56 @@ TEST_F(EraseEngineTest, FailedWritesEndTheirBlockAndAreCountedEveryPass) {
   }
 }
 
+// The fast erase writes whole blocks of 132 sectors as single pieces from
+// the chunk's pattern laid twice, and sends a block whose piece failed
+// through the 128-sector writes: the disk holds the same bytes, the same
+// blocks fail in every pass, and the read-back finds the same.
+TEST_F(EraseEngineTest, FastEraseLaysTheSameBytesAndFailsTheSameBlocks) {
+  struct Case {
+    const char* what;
+    int32_t method;
+    int32_t firstPass;
+  };
+  const Case cases[] = {
+      {"Gutmann's last patterns and random passes", kEraseGutmann, 30},
+      {"random fill", kEraseRandomFill, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::vector<uint8_t>> contents;
+    std::vector<RunOutcome<EraseResult>> outcomes;
+    for (const bool fast : {false, true}) {
+      UseDisk(kLargeBlocks, 512);
+      FailWritesIn(100);
+      // Only the second chunk of block 7 fails: its first 128 sectors are written.
+      disk_->FailWrites(ByteOf(BlockStart(layout_, 7) + 128), ByteOf(BlockStart(layout_, 7) + 128));
+      // The read-back finds block 9 changed.
+      onSnapshot = [&](const EraseResult& r) {
+        if (r.verify.started && r.blocksDone == 0) disk_->content()[ByteOf(BlockStart(layout_, 9) + 3)] ^= 1;
+      };
+      request_.fast = fast;
+      outcomes.push_back(Run(c.method, c.firstPass, true));
+      onSnapshot = nullptr;
+      contents.push_back(disk_->content());
+      EXPECT_EQ(fast, outcomes.back().result.fast);
+    }
+    const EraseResult& slow = outcomes[0].result;
+    const EraseResult& fast = outcomes[1].result;
+    EXPECT_EQ(outcomes[0].end, outcomes[1].end);
+    EXPECT_EQ(outcomes[0].error.context, outcomes[1].error.context);
+    EXPECT_TRUE(contents[0] == contents[1]);
+    ASSERT_EQ(slow.passes.size(), fast.passes.size());
+    for (size_t k = 0; k < slow.passes.size(); ++k) {
+      EXPECT_EQ(2, fast.passes[k].errors);
+      EXPECT_EQ(slow.passes[k].bytes, fast.passes[k].bytes);
+    }
+    EXPECT_EQ(slow.verify.errors, fast.verify.errors);
+    EXPECT_EQ(slow.verify.firstMismatches, fast.verify.firstMismatches);
+    EXPECT_EQ(Damaged(slow), Damaged(fast));
+    EXPECT_TRUE(DriveInTrouble(fast));
+  }
+}
+
 TEST_F(EraseEngineTest, ShortWritesFailTheirBlock) {
   UseDisk(kSmallDisk, 512);
   disk_->SetShortTransfer(4096);

@@ -55,7 +55,7 @@ class ErrorScanTest : public ::testing::Test {
     disk_->FailReads(at, at + drive_.bytesPerSector - 1);
   }
   RunOutcome<ScanResult> Scan(bool quick = false,
-                              std::chrono::steady_clock::duration interval = {}) {
+                              std::chrono::steady_clock::duration interval = {}, bool fast = false) {
     RunFeed<ScanResult> feed(
         stop_.get_token(),
         [this](ScanResult s) {
@@ -65,7 +65,7 @@ class ErrorScanTest : public ::testing::Test {
           if (onSnapshot) onSnapshot(s);
         },
         interval);
-    return RunErrorScan({&drive_, quick}, feed);
+    return RunErrorScan({&drive_, quick, fast}, feed);
   }
 
   static std::vector<int> DamagedBlocks(const ScanResult& r) {
@@ -146,6 +146,62 @@ TEST_F(ErrorScanTest, DamagedBlocksAndTheFirstFailingReadOfEach) {
       ++published;
     }
     EXPECT_EQ(c.rows.size(), published);
+  }
+}
+
+// The fast scan reads pieces of 2,048 sectors (1 MiB) a few at a time and
+// reads a block with a failed piece again in 128-sector reads: the same
+// map and the same failed reads as the scan one read at a time. Blocks
+// of 300 sectors fit in one piece; blocks of 2,600 take two (2,048 + 552).
+TEST_F(ErrorScanTest, FastScanGivesTheSameMapAndFailedReads) {
+  using Sectors = std::vector<std::pair<uint64_t, uint64_t>>;  // first and last
+  struct Case {
+    const char* what;
+    uint64_t sectors;
+    uint32_t sectorSize;
+    Sectors bad;        // reads that touch them fail
+    Sectors shortened;  // reads that reach them stop before them
+  };
+  const Case cases[] = {
+      {"no bad sector", 750000, 512, {}, {}},
+      {"bad sectors in small blocks", 750000, 512,
+       {{0, 0}, {3130, 3130}, {6005, 6005}, {6260, 6260}, {749999, 749999}}, {}},
+      {"in a block's second piece", 6500000, 512,
+       {{7 * 2600 + 2100, 7 * 2600 + 2100}, {8 * 2600 + 2047, 8 * 2600 + 2048}}, {}},
+      {"a range over two blocks", 6500000, 512, {{9 * 2600 + 2500, 10 * 2600 + 10}}, {}},
+      {"a short read in the first piece", 6500000, 512, {}, {{3 * 2600 + 1000, 3 * 2600 + 1001}}},
+      {"sectors of 4096 bytes", 750000, 4096, {{1700, 1700}, {2499 * 300 + 10, 2499 * 300 + 10}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto bytes = [&](uint64_t first, uint64_t last) {
+      return std::pair<int64_t, int64_t>(static_cast<int64_t>(first * c.sectorSize),
+                                         static_cast<int64_t>((last + 1) * c.sectorSize - 1));
+    };
+    std::vector<RunOutcome<ScanResult>> outcomes;
+    for (const bool fast : {false, true}) {
+      UseDisk(c.sectors, c.sectorSize);
+      for (const auto& [first, last] : c.bad) {
+        const auto [from, to] = bytes(first, last);
+        disk_->FailReads(from, to);
+      }
+      for (const auto& [first, last] : c.shortened) {
+        const auto [from, to] = bytes(first, last);
+        disk_->ShortenReads(from, to);
+      }
+      outcomes.push_back(Scan(false, {}, fast));
+      ExpectEveryBlock(outcomes.back());
+      EXPECT_EQ(fast, outcomes.back().result.fast);
+    }
+    const ScanResult& slow = outcomes[0].result;
+    const ScanResult& fast = outcomes[1].result;
+    EXPECT_EQ(slow.failedReads, fast.failedReads);
+    EXPECT_EQ(DamagedBlocks(slow), DamagedBlocks(fast));
+    EXPECT_EQ(slow.blocksDamaged, fast.blocksDamaged);
+    EXPECT_EQ(slow.bytesRead, fast.bytesRead);
+    for (size_t k = 0; k < slow.blocks.size(); ++k)
+      ASSERT_EQ(slow.blocks[k].sectorsRead, fast.blocks[k].sectorsRead) << "block " << k;
+    EXPECT_EQ(!c.bad.empty() || !c.shortened.empty(), DriveInTrouble(fast));
   }
 }
 
