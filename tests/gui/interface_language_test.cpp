@@ -43,6 +43,7 @@
 #include "jobs/run_lock_refusal.h"
 #include "pages/write_warning_dialog.h"
 #include "tests/fakes/fake_ata_device.h"
+#include "tests/gui/recorded_sata_window.h"
 #include "tests/fakes/fake_disk.h"
 #include "tests/fakes/fake_disk_system.h"
 #include "tests/fakes/temp_tree.h"
@@ -127,23 +128,9 @@ std::vector<std::string> ComposedTexts(Wording wording) {
   return texts;
 }
 
-class InterfaceLanguageTest : public testing::Test {
+class InterfaceLanguageTest : public test::RecordedSataWindowTest {
  protected:
-  void SetUp() override {
-    setenv("XDG_CONFIG_HOME", config_.root().c_str(), 1);
-    SetUnattended(true);
-    SetPowerSchemeRoot("/nonexistent-kvx-sys");
-    const std::string golden = std::string(KVX_TEST_DATA) + "/drives/";
-    ata_.inquiry = LoadHexDump(golden + "inquiry-qemu-sata.hex");
-    ata_.readCap10 = LoadHexDump(golden + "readcap10-qemu-sata.hex");
-    ata_.identify = LoadHexDump(golden + "identify-qemu-sata.hex");
-    ata_.smartValues = LoadHexDump(golden + "smart-values-qemu-sata.hex");
-    ata_.smartThresholds = LoadHexDump(golden + "smart-thresholds-qemu-sata.hex");
-    auto disk = std::make_shared<FakeDisk>(131072, 512, "/dev/sda");
-    disk->scsiResponder = [this](ScsiRequest& r) { return ata_.Answer(r); };
-    system_.paths = {"/dev/sda"};
-    system_.disks["/dev/sda"].handle = disk;
-  }
+  InterfaceLanguageTest() : RecordedSataWindowTest(true) {}
 
   // Every text a user sees or hears on widget and its children.
   static QStringList VisibleTexts(QWidget* widget) {
@@ -217,9 +204,6 @@ class InterfaceLanguageTest : public testing::Test {
     return reports;
   }
 
-  test::TempTree config_;
-  FakeAtaDevice ata_;
-  FakeDiskSystem system_;
 };
 
 TEST_F(InterfaceLanguageTest, TheLanguageFollowsTheSettingElseTheLocale) {

@@ -22,6 +22,7 @@
 #include "app/page_table.h"
 #include "jobs/power_scheme.h"
 #include "tests/fakes/fake_ata_device.h"
+#include "tests/gui/recorded_sata_window.h"
 #include "tests/fakes/fake_disk.h"
 #include "tests/fakes/fake_disk_system.h"
 #include "tests/fakes/temp_tree.h"
@@ -47,26 +48,9 @@ bool UncheckedRadio(QWidget* w) {
   return radio && radio->autoExclusive() && !radio->isChecked();
 }
 
-class KeyboardTest : public testing::Test {
+class KeyboardTest : public test::RecordedSataWindowTest {
  protected:
-  void SetUp() override {
-    setenv("XDG_CONFIG_HOME", config_.root().c_str(), 1);
-    SetUnattended(true);
-    SetPowerSchemeRoot("/nonexistent-kvx-sys");
-    const std::string golden = std::string(KVX_TEST_DATA) + "/drives/";
-    ata_.inquiry = LoadHexDump(golden + "inquiry-qemu-sata.hex");
-    ata_.readCap10 = LoadHexDump(golden + "readcap10-qemu-sata.hex");
-    ata_.identify = LoadHexDump(golden + "identify-qemu-sata.hex");
-    auto disk = std::make_shared<FakeDisk>(131072, 512, "/dev/sda");
-    disk->scsiResponder = [this](ScsiRequest& r) { return ata_.Answer(r); };
-    system_.paths = {"/dev/sda"};
-    system_.disks["/dev/sda"].handle = disk;
-  }
-  void TearDown() override { SetUnattended(false); }
-
-  test::TempTree config_;
-  FakeAtaDevice ata_;
-  FakeDiskSystem system_;
+  KeyboardTest() : RecordedSataWindowTest(false) {}
 };
 
 TEST_F(KeyboardTest, PictureButtonsAreNamedAndExplained) {
