@@ -300,7 +300,7 @@ if [ -c /dev/fuse ]; then
       "$k" --device "$work/bad/disk.img" --json "$work/scan.json" /FUNCTION:ERRORSCAN /START \
       "/LOG:$work/scan.txt" /QUIT
     iconv -f GBK -t UTF-8 "$work/scan.txt" 2>/dev/null | grep -q "错误在" ||
-      fail "the scan's report lists no failed read"
+      fail "the scan's report lists no failed read: $(iconv -f GBK -t UTF-8 "$work/scan.txt" 2>&1 | head -c 600)"
     # The same run's JSON: the schema accepts it, and its first failed read
     # is the one of 128 sectors at most that holds the first bad sector.
     if /usr/bin/python3 "$here/validate_report.py" "$here/../../schema/korvex-report.schema.json" \
