@@ -14,7 +14,10 @@ status=0
 (cd "$build" && ctest --output-on-failure --timeout 900 -j "$(nproc)") || status=1
 
 asan=$build-asan
-cmake -S "$top" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_SANITIZE=ON >/dev/null
+# -O1 and line tables: what sanitizer builds want (exact stack traces), and
+# half the compile time of -O2 with full debug information.
+cmake -S "$top" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
 ninja -C "$asan"
 # A report aborts the program that made it; a leak at exit is a report.
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
