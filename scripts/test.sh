@@ -17,7 +17,7 @@ asan=$build-asan
 # -O1 and line tables: what sanitizer builds want (exact stack traces), and
 # half the compile time of -O2 with full debug information.
 cmake -S "$top" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
 ninja -C "$asan"
 # A report aborts the program that made it; a leak at exit is a report.
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
