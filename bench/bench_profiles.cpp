@@ -44,13 +44,13 @@ struct Figures {
 };
 
 // Our engine: one profile in one direction on the device.
-Figures Ours(const std::string& device, const kvx::ProfileSpec& spec, bool write, const Settings& s) {
+Figures Ours(const std::string& device, const kvx::ProfileShape& shape, bool write, const Settings& s) {
   int error = 0;
   std::shared_ptr<kvx::DiskHandle> handle = kvx::OpenBlockDevice(device, true, &error);
   if (!handle) return {};
   kvx::ProfileRequest request;
   request.target = device;
-  request.specs = {&spec, 1};
+  request.shapes = {&shape, 1};
   request.writes = write;
   request.spanBytes = s.spanMiB << 20;
   request.seconds = s.seconds;
@@ -63,20 +63,20 @@ Figures Ours(const std::string& device, const kvx::ProfileSpec& spec, bool write
 }
 
 // fio with the same settings; its total latency (submission to completion) percentiles.
-Figures Fio(const std::string& device, const kvx::ProfileSpec& spec, bool write, const Settings& s) {
-  const bool random = spec.pattern == kvx::ProfilePattern::kRandom;
+Figures Fio(const std::string& device, const kvx::ProfileShape& shape, bool write, const Settings& s) {
+  const bool random = shape.pattern == kvx::ProfilePattern::kRandom;
   const uint64_t span = s.spanMiB << 20;
   // Sequential threads each take their share of the region, as ours do.
-  const uint64_t size = random ? span : span / spec.threads;
+  const uint64_t size = random ? span : span / shape.threads;
   char runtime[32];
   snprintf(runtime, sizeof runtime, "%.3f", s.seconds);
   const std::string rw = std::string(random ? "rand" : "") + (write ? "write" : "read");
   std::string command = "fio --output-format=json --name=kvx --ioengine=io_uring --direct=1 --rw=" + rw +
-                        " --bs=" + std::to_string(spec.blockBytes) + " --iodepth=" + std::to_string(spec.queueDepth) +
-                        " --numjobs=" + std::to_string(spec.threads) + " --group_reporting --filename=" + device +
+                        " --bs=" + std::to_string(shape.blockBytes) + " --iodepth=" + std::to_string(shape.queueDepth) +
+                        " --numjobs=" + std::to_string(shape.threads) + " --group_reporting --filename=" + device +
                         " --size=" + std::to_string(size) + " --time_based --runtime=" + runtime +
                         "s --lat_percentiles=1 --randrepeat=0";
-  if (!random && spec.threads > 1) command += " --offset_increment=" + std::to_string(size);
+  if (!random && shape.threads > 1) command += " --offset_increment=" + std::to_string(size);
   const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(Output(command + " 2>/dev/null")));
   const QJsonArray jobs = json.object().value(QStringLiteral("jobs")).toArray();
   if (jobs.isEmpty()) return {};
@@ -88,7 +88,7 @@ Figures Fio(const std::string& device, const kvx::ProfileSpec& spec, bool write,
 }
 
 struct Row {
-  const kvx::ProfileSpec* spec;
+  const kvx::ProfileShape* shape;
   bool write;
   std::vector<double> ours, fio, ratio, oursP50, fioP50, oursP99, fioP99;
 };
@@ -96,20 +96,20 @@ struct Row {
 bool Measure(const std::string& label, const std::string& device, const Settings& s) {
   std::vector<Row> rows;
   for (const bool write : {false, true})
-    for (const kvx::ProfileSpec& spec : kvx::ProfileSet(s.set)) rows.push_back({&spec, write, {}, {}, {}, {}, {}, {}, {}});
+    for (const kvx::ProfileShape& shape : kvx::ProfileSet(s.set)) rows.push_back({&shape, write, {}, {}, {}, {}, {}, {}, {}});
   for (int round = 0; round < s.rounds; ++round) {
     fprintf(stderr, "%s: round %d of %d\n", label.c_str(), round + 1, s.rounds);
     for (Row& row : rows) {
       Figures ours, fio;
       for (int turn = 0; turn < 2; ++turn) {
         if ((turn == 0) == (round % 2 == 0)) {
-          ours = Ours(device, *row.spec, row.write, s);
+          ours = Ours(device, *row.shape, row.write, s);
         } else {
-          fio = Fio(device, *row.spec, row.write, s);
+          fio = Fio(device, *row.shape, row.write, s);
         }
       }
       if (ours.bytesPerSecond <= 0 || fio.bytesPerSecond <= 0) {
-        fprintf(stderr, "%s %s failed on %s\n", row.spec->name, row.write ? "write" : "read", device.c_str());
+        fprintf(stderr, "%s %s failed on %s\n", row.shape->name, row.write ? "write" : "read", device.c_str());
         return false;
       }
       row.ours.push_back(ours.bytesPerSecond / 1e6);
@@ -127,7 +127,7 @@ bool Measure(const std::string& label, const std::string& device, const Settings
          "spread", "p50 kvx", "p50 fio", "p99 kvx", "p99 fio");
   for (const Row& r : rows) {
     const kvx::bench::Spread ratio = SpreadOf(r.ratio);
-    printf("%-14s %-5s %9.1f %9.1f %7.3f %6.3f-%6.3f   %8.0f %8.0f   %8.0f %8.0f\n", r.spec->name,
+    printf("%-14s %-5s %9.1f %9.1f %7.3f %6.3f-%6.3f   %8.0f %8.0f   %8.0f %8.0f\n", r.shape->name,
            r.write ? "write" : "read", SpreadOf(r.ours).median, SpreadOf(r.fio).median, ratio.median, ratio.min,
            ratio.max, SpreadOf(r.oursP50).median, SpreadOf(r.fioP50).median, SpreadOf(r.oursP99).median,
            SpreadOf(r.fioP99).median);

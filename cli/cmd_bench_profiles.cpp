@@ -39,7 +39,7 @@ ProgressFigures Figures(const ProfileResult& r, size_t total) {
   figures.percent = total ? 100.0 * static_cast<double>(r.profiles.size()) / static_cast<double>(total) : 0;
   if (!r.profiles.empty()) {
     figures.bytesPerSecond = r.profiles.back().bytesPerSecond;
-    figures.note = std::string(r.profiles.back().spec.name) + (r.profiles.back().write ? " write" : " read");
+    figures.note = std::string(r.profiles.back().shape.name) + (r.profiles.back().write ? " write" : " read");
   }
   return figures;
 }
@@ -49,8 +49,8 @@ ProgressFigures Figures(const ProfileResult& r, size_t total) {
 int RunBenchProfiles(const ParsedArgs& args, std::string_view usage) {
   ProfileRequest request;
   request.set = *args.Value("profile");
-  request.specs = ProfileSet(request.set);
-  if (request.specs.empty())
+  request.shapes = ProfileSet(request.set);
+  if (request.shapes.empty())
     return UsageError(kCommand, "--profile takes default or nvme, not " + request.set, usage);
   uint64_t asked = kProfileSpanBytes;
   if (const auto size = args.Value("size")) {
@@ -113,7 +113,7 @@ int RunBenchProfiles(const ParsedArgs& args, std::string_view usage) {
     request.openQueue = [&handle](unsigned depth) { return handle->OpenQueue(depth); };
   }
 
-  const size_t total = request.specs.size() * (request.writes ? 2 : 1);
+  const size_t total = request.shapes.size() * (request.writes ? 2 : 1);
   ProgressLine progress(args.common.quiet);
   const CliOutcome<ProfileResult> outcome = RunWorker<ProfileResult, ProfileResult>(
       [&request](RunFeed<ProfileResult>& feed) { return RunProfiles(request, feed); },

@@ -17,15 +17,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The layout of a test file: the whole span written once, in order.
-constexpr ProfileSpec kLayout = {"layout", ProfilePattern::kSequential, 1 << 20, 8, 1};
+constexpr ProfileShape kLayout = {"layout", ProfilePattern::kSequential, 1 << 20, 8, 1};
 
 // The offsets one thread moves to: in order over its share of the span,
 // or blocks drawn at random (xorshift64*, seeded by the thread) over all of it.
 class Offsets {
  public:
-  Offsets(const ProfileSpec& spec, uint64_t span, unsigned thread, unsigned threads)
-      : block_(spec.blockBytes), random_(spec.pattern == ProfilePattern::kRandom),
-        blocks_(std::max<uint64_t>(span / spec.blockBytes, 1)),
+  Offsets(const ProfileShape& shape, uint64_t span, unsigned thread, unsigned threads)
+      : block_(shape.blockBytes), random_(shape.pattern == ProfilePattern::kRandom),
+        blocks_(std::max<uint64_t>(span / shape.blockBytes, 1)),
         state_((thread + 1) * 0x9E3779B97F4A7C15ull) {
     const uint64_t share = std::max<uint64_t>(blocks_ / threads, 1);
     first_ = std::min<uint64_t>(share * thread, blocks_ - 1);
@@ -63,10 +63,10 @@ struct ThreadRun {
 // One thread's transfers, depth in flight, until the time is up, a stop,
 // or (with limit) limit transfers; each latency from its queueing to its
 // completion. Completions after the end are not counted.
-void RunThread(const ProfileRequest& request, const ProfileSpec& spec, bool write, Offsets offsets,
+void RunThread(const ProfileRequest& request, const ProfileShape& shape, bool write, Offsets offsets,
                double seconds, uint64_t limit, std::stop_token stop, ThreadRun& out) {
   // Opened here: a ring is used by the thread that made it.
-  const std::unique_ptr<IoQueue> ring = request.openQueue(spec.queueDepth);
+  const std::unique_ptr<IoQueue> ring = request.openQueue(shape.queueDepth);
   if (!ring) {
     out.error = errno ? errno : EINVAL;
     return;
@@ -75,14 +75,14 @@ void RunThread(const ProfileRequest& request, const ProfileSpec& spec, bool writ
   const unsigned depth = queue.Depth();
   std::vector<AlignedBuffer> buffers;
   for (unsigned k = 0; k < depth; ++k) {
-    buffers.emplace_back(spec.blockBytes);
+    buffers.emplace_back(shape.blockBytes);
     if (!buffers.back().valid()) {
       out.error = ENOMEM;
       return;
     }
     // Data a drive cannot compress away.
     if (write)
-      for (uint32_t b = 0; b < spec.blockBytes; ++b) buffers.back().data()[b] = static_cast<uint8_t>(b * 131 + k * 7 + 1);
+      for (uint32_t b = 0; b < shape.blockBytes; ++b) buffers.back().data()[b] = static_cast<uint8_t>(b * 131 + k * 7 + 1);
   }
   std::vector<Clock::time_point> queued(depth);
   uint64_t issued = 0;
@@ -90,7 +90,7 @@ void RunThread(const ProfileRequest& request, const ProfileSpec& spec, bool writ
     if (limit && issued == limit) return false;
     ++issued;
     queued[slot] = Clock::now();
-    return queue.Queue({write, buffers[slot].data(), spec.blockBytes, offsets.Next(), slot});
+    return queue.Queue({write, buffers[slot].data(), shape.blockBytes, offsets.Next(), slot});
   };
   const Clock::time_point start = Clock::now();
   const auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -103,7 +103,7 @@ void RunThread(const ProfileRequest& request, const ProfileSpec& spec, bool writ
       return;
     }
     const Clock::time_point now = Clock::now();
-    if (done.result != static_cast<int64_t>(spec.blockBytes)) {
+    if (done.result != static_cast<int64_t>(shape.blockBytes)) {
       if (!out.error) out.error = done.result < 0 ? static_cast<int>(-done.result) : EIO;
       ending = true;
     }
@@ -118,13 +118,13 @@ void RunThread(const ProfileRequest& request, const ProfileSpec& spec, bool writ
 
 // One profile in one direction on all its threads; false with errno in
 // error when a queue could not be had or a transfer failed.
-bool Measure(const ProfileRequest& request, const ProfileSpec& spec, bool write, double seconds,
+bool Measure(const ProfileRequest& request, const ProfileShape& shape, bool write, double seconds,
              uint64_t limit, std::stop_token stop, ProfileFigures& figures, int& error) {
-  std::vector<ThreadRun> runs(spec.threads);
+  std::vector<ThreadRun> runs(shape.threads);
   std::vector<std::thread> threads;
-  for (unsigned t = 0; t < spec.threads; ++t) {
-    Offsets offsets(spec, request.spanBytes, t, spec.threads);
-    threads.emplace_back(RunThread, std::cref(request), std::cref(spec), write, offsets, seconds,
+  for (unsigned t = 0; t < shape.threads; ++t) {
+    Offsets offsets(shape, request.spanBytes, t, shape.threads);
+    threads.emplace_back(RunThread, std::cref(request), std::cref(shape), write, offsets, seconds,
                          limit, stop, std::ref(runs[t]));
   }
   for (std::thread& t : threads) t.join();
@@ -138,14 +138,14 @@ bool Measure(const ProfileRequest& request, const ProfileSpec& spec, bool write,
     latencies.insert(latencies.end(), run.latenciesNs.begin(), run.latenciesNs.end());
     longest = std::max(longest, run.seconds);
   }
-  figures = ProfileFiguresOf(spec, write, longest, latencies);
+  figures = ProfileFiguresOf(shape, write, longest, latencies);
   return true;
 }
 
 }  // namespace
 
-std::span<const ProfileSpec> DefaultProfiles() {
-  static constexpr ProfileSpec kSpecs[] = {
+std::span<const ProfileShape> DefaultProfiles() {
+  static constexpr ProfileShape kSpecs[] = {
       {"SEQ1M Q8T1", ProfilePattern::kSequential, 1 << 20, 8, 1},
       {"SEQ1M Q1T1", ProfilePattern::kSequential, 1 << 20, 1, 1},
       {"RND4K Q32T1", ProfilePattern::kRandom, 4096, 32, 1},
@@ -154,8 +154,8 @@ std::span<const ProfileSpec> DefaultProfiles() {
   return kSpecs;
 }
 
-std::span<const ProfileSpec> NvmeProfiles() {
-  static constexpr ProfileSpec kSpecs[] = {
+std::span<const ProfileShape> NvmeProfiles() {
+  static constexpr ProfileShape kSpecs[] = {
       {"SEQ1M Q8T1", ProfilePattern::kSequential, 1 << 20, 8, 1},
       {"SEQ128K Q32T1", ProfilePattern::kSequential, 128 << 10, 32, 1},
       {"RND4K Q32T16", ProfilePattern::kRandom, 4096, 32, 16},
@@ -164,7 +164,7 @@ std::span<const ProfileSpec> NvmeProfiles() {
   return kSpecs;
 }
 
-std::span<const ProfileSpec> ProfileSet(const std::string& name) {
+std::span<const ProfileShape> ProfileSet(const std::string& name) {
   if (name == "default") return DefaultProfiles();
   if (name == "nvme") return NvmeProfiles();
   return {};
@@ -184,7 +184,7 @@ RunOutcome<ProfileResult> RunProfiles(const ProfileRequest& request, RunFeed<Pro
     outcome.end = RunEnd::kFailed;
     return std::move(outcome);
   };
-  if (request.specs.empty() || request.spanBytes < (1u << 20) || !request.openQueue)
+  if (request.shapes.empty() || request.spanBytes < (1u << 20) || !request.openQueue)
     return failed(EINVAL, "no profile, no region of at least 1 MiB, or no target");
   // Reads of a file of our own find data only where it was written.
   ProfileFigures laidOut;
@@ -194,14 +194,14 @@ RunOutcome<ProfileResult> RunProfiles(const ProfileRequest& request, RunFeed<Pro
     return failed(error, "lay out the test file " + request.target);
   for (const bool write : {false, true}) {
     if (write && !request.writes) break;
-    for (const ProfileSpec& spec : request.specs) {
+    for (const ProfileShape& shape : request.shapes) {
       if (feed.StopRequested()) {
         outcome.end = RunEnd::kStopped;
         return outcome;
       }
       ProfileFigures figures;
-      if (!Measure(request, spec, write, request.seconds, 0, feed.token(), figures, error))
-        return failed(error, std::string(write ? "write" : "read") + " of " + spec.name + " on " + request.target);
+      if (!Measure(request, shape, write, request.seconds, 0, feed.token(), figures, error))
+        return failed(error, std::string(write ? "write" : "read") + " of " + shape.name + " on " + request.target);
       if (feed.StopRequested()) {
         outcome.end = RunEnd::kStopped;
         return outcome;

@@ -22,7 +22,7 @@ struct ProfileRequest {
   std::string target;
   bool onFile = false;
   std::string set = "default";
-  std::span<const ProfileSpec> specs;
+  std::span<const ProfileShape> shapes;
   bool writes = false;     // also the write direction of every profile
   uint64_t spanBytes = 0;  // a whole number of the largest block
   double seconds = kProfileSeconds;
@@ -31,7 +31,7 @@ struct ProfileRequest {
 };
 
 // The set a name chooses ("default", "nvme"); empty for another name.
-std::span<const ProfileSpec> ProfileSet(const std::string& name);
+std::span<const ProfileShape> ProfileSet(const std::string& name);
 
 // Every profile's reads, then (when asked) its writes; a snapshot after
 // each. Completed; stopped at a stop (what was measured stays); failed

@@ -10,12 +10,12 @@ QJsonObject JsonReport(const ProfileResult& result) {
   QJsonArray profiles;
   for (const ProfileFigures& f : result.profiles) {
     profiles.append(QJsonObject{
-        {"name", QString::fromLatin1(f.spec.name)},
-        {"pattern", f.spec.pattern == ProfilePattern::kRandom ? "random" : "sequential"},
+        {"name", QString::fromLatin1(f.shape.name)},
+        {"pattern", f.shape.pattern == ProfilePattern::kRandom ? "random" : "sequential"},
         {"operation", f.write ? "write" : "read"},
-        {"block_bytes", static_cast<qint64>(f.spec.blockBytes)},
-        {"queue_depth", static_cast<qint64>(f.spec.queueDepth)},
-        {"threads", static_cast<qint64>(f.spec.threads)},
+        {"block_bytes", static_cast<qint64>(f.shape.blockBytes)},
+        {"queue_depth", static_cast<qint64>(f.shape.queueDepth)},
+        {"threads", static_cast<qint64>(f.shape.threads)},
         {"bytes_per_s", f.bytesPerSecond},
         {"iops", f.iops},
         {"latency_us", QJsonObject{{"p50", f.latencyUs.p50},

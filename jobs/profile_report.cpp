@@ -20,7 +20,7 @@ std::string RightAligned(const std::string& text) {
 
 std::string ProfileRowName(const ProfileFigures& f, Wording wording) {
   return Fill(wording(f.write ? KVX_TRANSLATE_NOOP("kvx", "%1 写入") : KVX_TRANSLATE_NOOP("kvx", "%1 读取")),
-              {f.spec.name ? f.spec.name : ""});
+              {f.shape.name ? f.shape.name : ""});
 }
 
 std::array<std::string, 6> ProfileCells(const ProfileFigures& f) {

@@ -12,7 +12,7 @@ namespace kvx {
 
 enum class ProfilePattern { kSequential, kRandom };
 
-struct ProfileSpec {
+struct ProfileShape {
   const char* name;  // "SEQ1M Q8T1"
   ProfilePattern pattern;
   uint32_t blockBytes;
@@ -22,8 +22,8 @@ struct ProfileSpec {
 
 // The profiles of the best-known desktop benchmarks: the default set and
 // the set for NVMe drives.
-std::span<const ProfileSpec> DefaultProfiles();
-std::span<const ProfileSpec> NvmeProfiles();
+std::span<const ProfileShape> DefaultProfiles();
+std::span<const ProfileShape> NvmeProfiles();
 
 // Percentiles of the completion latencies, in microseconds.
 struct LatencyFigures {
@@ -34,7 +34,7 @@ struct LatencyFigures {
 };
 
 struct ProfileFigures {
-  ProfileSpec spec{};
+  ProfileShape shape{};
   bool write = false;
   uint64_t transfers = 0;  // completed within the measured time
   uint64_t bytes = 0;

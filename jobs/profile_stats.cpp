@@ -28,13 +28,13 @@ LatencyFigures LatencyPercentiles(std::vector<uint64_t>& latenciesNs) {
   return figures;
 }
 
-ProfileFigures ProfileFiguresOf(const ProfileSpec& spec, bool write, double seconds,
+ProfileFigures ProfileFiguresOf(const ProfileShape& shape, bool write, double seconds,
                                 std::vector<uint64_t>& latenciesNs) {
   ProfileFigures f;
-  f.spec = spec;
+  f.shape = shape;
   f.write = write;
   f.transfers = latenciesNs.size();
-  f.bytes = f.transfers * spec.blockBytes;
+  f.bytes = f.transfers * shape.blockBytes;
   f.seconds = seconds;
   if (seconds > 0) {
     f.bytesPerSecond = static_cast<double>(f.bytes) / seconds;

@@ -16,7 +16,7 @@ LatencyFigures LatencyPercentiles(std::vector<uint64_t>& latenciesNs);
 
 // The figures of transfers of blockBytes that completed in seconds, with
 // their latencies (sorted on return).
-ProfileFigures ProfileFiguresOf(const ProfileSpec& spec, bool write, double seconds,
+ProfileFigures ProfileFiguresOf(const ProfileShape& shape, bool write, double seconds,
                                 std::vector<uint64_t>& latenciesNs);
 
 }  // namespace kvx

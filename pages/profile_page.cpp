@@ -139,7 +139,7 @@ void CProfiles::StartRun() {
   ProfileRequest request;
   request.model = disk_->model;
   request.set = sets_->currentData().toString().toStdString();
-  request.specs = ProfileSet(request.set);
+  request.shapes = ProfileSet(request.set);
   request.seconds = seconds_;
   const std::string folder = targets_->currentData().toByteArray().toStdString();
   std::shared_ptr<DiskHandle> handle = disk_->handle;

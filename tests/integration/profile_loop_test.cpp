@@ -51,7 +51,7 @@ TEST(ProfileLoop, TheAskedDepthStandsInFlightAndTheLayoutMovesTheRegion) {
   int error = 0;
   std::shared_ptr<DiskHandle> handle = OpenBlockDevice(loop.device(), true, &error);
   ASSERT_TRUE(handle) << error;
-  static constexpr ProfileSpec kSpecs[] = {
+  static constexpr ProfileShape kSpecs[] = {
       {"RND4K Q16T1", ProfilePattern::kRandom, 4096, 16, 1},
       {"SEQ128K Q4T2", ProfilePattern::kSequential, 128 << 10, 4, 2},
   };
@@ -59,7 +59,7 @@ TEST(ProfileLoop, TheAskedDepthStandsInFlightAndTheLayoutMovesTheRegion) {
   ProfileRequest request;
   request.target = loop.device();
   request.onFile = true;  // laid out first, as a test file is
-  request.specs = kSpecs;
+  request.shapes = kSpecs;
   request.writes = true;
   request.spanBytes = kSpan;
   request.seconds = 0.3;
@@ -76,9 +76,9 @@ TEST(ProfileLoop, TheAskedDepthStandsInFlightAndTheLayoutMovesTheRegion) {
   EXPECT_EQ(16u, counts.mostInFlight.load());
   uint64_t read = 0, written = 0, transfers = 0;
   for (const ProfileFigures& f : r.profiles) {
-    SCOPED_TRACE(f.spec.name);
+    SCOPED_TRACE(f.shape.name);
     EXPECT_GT(f.transfers, 0u);
-    EXPECT_EQ(f.transfers * f.spec.blockBytes, f.bytes);
+    EXPECT_EQ(f.transfers * f.shape.blockBytes, f.bytes);
     EXPECT_NEAR(0.3, f.seconds, 0.1);
     EXPECT_GT(f.latencyUs.p50, 0);
     EXPECT_LE(f.latencyUs.p50, f.latencyUs.p99);

@@ -7,7 +7,7 @@
 namespace kvx {
 namespace {
 
-constexpr ProfileSpec kRandom4K = {"RND4K Q32T1", ProfilePattern::kRandom, 4096, 32, 1};
+constexpr ProfileShape kRandom4K = {"RND4K Q32T1", ProfilePattern::kRandom, 4096, 32, 1};
 
 // The figures of completions with known latencies: nearest-rank
 // percentiles (the value at rank ceil(p × n)), IOPS and rate over the time.
@@ -47,7 +47,7 @@ TEST(ProfileStats, PercentilesAndRatesOfCompletions) {
     EXPECT_DOUBLE_EQ(c.expected.p999, f.latencyUs.p999);
     EXPECT_DOUBLE_EQ(c.expected.max, f.latencyUs.max);
     EXPECT_TRUE(f.write);
-    EXPECT_STREQ("RND4K Q32T1", f.spec.name);
+    EXPECT_STREQ("RND4K Q32T1", f.shape.name);
   }
 }
 
