@@ -13,7 +13,7 @@ cleanup() {
   local c
   for c in "${cleanups[@]}"; do eval "$c"; done
   for c in "${mounts[@]}"; do mountpoint -q "$c" 2>/dev/null && umount "$c"; done
-  for c in "${loops[@]}"; do losetup -d "$c" 2>/dev/null; done
+  for c in "${loops[@]}"; do detach_ours "${c%% *}" "${c#* }"; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -53,7 +53,15 @@ loop_over() {
   local image=$1
   shift
   loop=$(losetup --find --show "$@" "$image") || return 1
-  loops+=("$loop")
+  loops+=("$loop $image")
+}
+
+# detach_ours LOOP IMAGE: detaches LOOP while it still reads IMAGE. Once a
+# loop device is detached, the next test to ask for a free one gets its
+# number: detaching it again by name would pull that test's disk away.
+detach_ours() {
+  losetup --list --noheadings --output NAME --associated "$2" 2>/dev/null | grep -qxF "$1" &&
+    losetup -d "$1" 2>/dev/null
 }
 
 need_root() {
