@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "jobs/history_record.h"
 #include "platform/disk_system.h"
 #include "text/launch_options.h"
 #include "ui/guard_controls.h"
@@ -11,6 +12,8 @@
 class QWidget;
 
 namespace kvx {
+
+struct DriveRecord;
 
 // The pendingResize bits of the resizable pages.
 enum PageResizeBit : uint32_t {
@@ -23,6 +26,7 @@ enum PageResizeBit : uint32_t {
   kResizeFileBenchmark = 256,
   kResizeFolderUsage = 512,
   kResizeProfiles = 1024,
+  kResizeHistory = 2048,
 };
 
 // The client size a page's controls are laid out for, and the growth
@@ -52,6 +56,9 @@ struct ShellState {
   LaunchOptions launch;
   // The machine's disks, for pages that look at volumes or open a disk to write.
   DiskSystem* system = nullptr;
+  // What the history keeps of a drive, read now; unset where the program
+  // keeps no history.
+  std::function<DriveHistory(const DriveRecord& drive)> loadHistory;
 };
 
 }  // namespace kvx
