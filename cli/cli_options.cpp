@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
 #include "jobs/exit_status.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 // getopt_long's codes of the common options; a subcommand's own options
 // take kOwnBase + their index.
-enum : int { kDevice = 1000, kDisk, kJson, kQuiet, kHelp, kOwnBase = 2000 };
+enum : int { kDevice = 1000, kDisk, kJson, kQuiet, kHelp, kStateDir, kOwnBase = 2000 };
 
 }  // namespace
 
@@ -63,12 +64,18 @@ std::optional<int64_t> ParseInteger(std::string_view text, int64_t min, int64_t 
   return value;
 }
 
+bool UseStateDir(const std::string& folder) {
+  // Whatever keeps state in this process (the history, the metrics'
+  // watch) finds the folder where DefaultStateDir looks.
+  return !folder.empty() && setenv("KORVEX_STATE_DIR", folder.c_str(), 1) == 0;
+}
+
 std::optional<ParsedArgs> ParseArgs(std::string_view command, int argc, char** argv,
                                     std::span<const OptionSpec> own, std::string_view usage) {
   std::vector<option> longOptions = {
       {"device", required_argument, nullptr, kDevice}, {"disk", required_argument, nullptr, kDisk},
       {"json", no_argument, nullptr, kJson},           {"quiet", no_argument, nullptr, kQuiet},
-      {"help", no_argument, nullptr, kHelp},
+      {"help", no_argument, nullptr, kHelp},           {"state-dir", required_argument, nullptr, kStateDir},
   };
   for (size_t k = 0; k < own.size(); ++k)
     longOptions.push_back({own[k].name, own[k].takesValue ? required_argument : no_argument,
@@ -117,6 +124,12 @@ std::optional<ParsedArgs> ParseArgs(std::string_view command, int argc, char** a
         break;
       case kHelp:
         parsed.common.help = true;
+        break;
+      case kStateDir:
+        if (!UseStateDir(optarg)) {
+          UsageError(command, "--state-dir names no folder", usage);
+          return std::nullopt;
+        }
         break;
       default:
         parsed.options.emplace_back(own[static_cast<size_t>(code - kOwnBase)].name,

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "jobs/exit_status.h"
+#include "jobs/history_json.h"
+#include "jobs/history_keeper.h"
 #include "platform/stop_signals.h"
 
 namespace kvx::cli {
@@ -63,14 +65,41 @@ bool PrintOut(std::string_view bytes) {
   return true;
 }
 
+namespace {
+
+// Keeps a completed run of a disk in the history, its regressions added to
+// the document; what regressed is told on standard error, and a history
+// that cannot be written does not fail the run.
+void KeepInHistory(const RunReport& report, QJsonObject& document) {
+  if (report.end != RunEnd::kCompleted || !report.drive || !KeptInHistory(report.test)) return;
+  const int command = static_cast<int>(report.command.size());
+  std::string error;
+  const std::unique_ptr<HistoryStore> store = HistoryStore::OpenDefault(error);
+  if (!store) {
+    std::fprintf(stderr, "korvex %.*s: the run is not kept: %s\n", command, report.command.data(),
+                 error.c_str());
+    return;
+  }
+  const KeptRun kept = KeepRun(*store, IdentityOf(*report.drive), document);
+  if (!kept.stored)
+    std::fprintf(stderr, "korvex %.*s: the run is not kept: %s\n", command, report.command.data(),
+                 store->LastError().c_str());
+  for (const Regression& r : kept.regressions)
+    std::fprintf(stderr, "korvex %.*s: warning: %s\n", command, report.command.data(),
+                 RegressionMessage(r).toUtf8().constData());
+}
+
+}  // namespace
+
 int FinishRun(const CommonOptions& options, const RunReport& report, const QJsonObject& result,
               const std::string& textReport) {
+  QJsonObject document = ReportDocument(
+      {report.test, report.drive, report.started, report.ended, RunEndName(report.end),
+       report.error.errnum, report.error.context},
+      result);
+  KeepInHistory(report, document);
   bool written;
   if (options.json) {
-    const QJsonObject document = ReportDocument(
-        {report.test, report.drive, report.started, report.ended, RunEndName(report.end),
-         report.error.errnum, report.error.context},
-        result);
     written = PrintOut(JsonBytes(document));
   } else {
     std::string text;

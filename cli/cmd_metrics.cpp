@@ -14,6 +14,8 @@
 #include "jobs/exit_status.h"
 #include "jobs/health_metrics.h"
 #include "jobs/health_watch.h"
+#include "jobs/history_json.h"
+#include "jobs/history_keeper.h"
 #include "platform/file_replace.h"
 #include "platform/journal.h"
 #include "platform/state_dir.h"
@@ -38,7 +40,8 @@ constexpr const char* kHelp =
     "  --device PATH    read this block device or image file (repeatable)\n"
     "  --critical-temperature C\n"
     "                   the critical temperature in degrees Celsius (55)\n"
-    "  --state-dir DIR  where each disk's last verdict and temperature are kept\n"
+    "  --state-dir DIR  where each disk's last verdict and temperature, and the\n"
+    "                   history of its readings, are kept\n"
     "                   (KORVEX_STATE_DIR, else /var/lib/korvex for root,\n"
     "                   ~/.local/state/korvex for others)\n"
     "\n"
@@ -46,13 +49,14 @@ constexpr const char* kHelp =
     "reached the critical temperature or fell below it again, gets an entry\n"
     "in the system journal at warning priority (journalctl -p warning\n"
     "SYSLOG_IDENTIFIER=korvex); without a journal it goes to standard error.\n"
+    "Each disk's reading is kept in its history (see korvex history).\n"
     "\n"
     "Exit status: 0 the metrics were written (also when a disk could not be\n"
     "read), 1 the file cannot be written, 2 unusable command line, 3 no disk\n"
     "could be opened.\n";
 
 constexpr OptionSpec kOptions[] = {
-    {"textfile", true}, {"critical-temperature", true}, {"state-dir", true}};
+    {"textfile", true}, {"critical-temperature", true}};
 // The program's default critical temperature, as the window's options have it.
 constexpr int kDefaultCriticalCelsius = 55;
 constexpr const char* kStateFile = "metrics-state";
@@ -136,6 +140,25 @@ void WatchChanges(const std::string& folderPath, const std::vector<DiskMetrics>&
   close(folder);
 }
 
+// Keeps each disk's health reading in the history; what grew since the
+// last reading is told on standard error.
+void KeepReadings(const std::vector<DiskMetrics>& disks) {
+  std::string error;
+  const std::unique_ptr<HistoryStore> store = HistoryStore::OpenDefault(error);
+  if (!store) {
+    std::fprintf(stderr, "korvex metrics: the readings are not kept: %s\n", error.c_str());
+    return;
+  }
+  const auto now = HistoryClock::now();
+  for (const DiskMetrics& disk : disks) {
+    const std::optional<HealthReading> reading = ReadingOf(disk.health, now);
+    if (!reading) continue;
+    for (const Regression& r : KeepReading(*store, IdentityOf(disk.drive), *reading))
+      std::fprintf(stderr, "korvex metrics: %s: warning: %s\n", disk.drive.devicePath.c_str(),
+                   RegressionMessage(r).toUtf8().constData());
+  }
+}
+
 }  // namespace
 
 int RunMetrics(int argc, char** argv) {
@@ -153,9 +176,7 @@ int RunMetrics(int argc, char** argv) {
       return UsageError("metrics", "--critical-temperature takes whole degrees Celsius", kUsage);
     criticalCelsius = static_cast<int>(*value);
   }
-  const std::string stateDir = args->Value("state-dir").value_or(DefaultStateDir());
-  if (stateDir.empty() && args->Has("state-dir"))
-    return UsageError("metrics", "--state-dir names no folder", kUsage);
+  const std::string stateDir = DefaultStateDir();
 
   int status = 0;
   const std::unique_ptr<OpenedDisk> opened = OpenAllDisks("metrics", args->common, kUsage, status);
@@ -173,6 +194,7 @@ int RunMetrics(int argc, char** argv) {
     written = std::fflush(stdout) == 0;
   }
   WatchChanges(stateDir, disks, criticalCelsius);
+  KeepReadings(disks);
   return written ? kExitDone : kExitFailed;
 }
 

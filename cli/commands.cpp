@@ -31,6 +31,8 @@ constexpr Command kCommands[] = {
      "a drive's acoustic management: its level, a new level, access times", RunAam},
     {"metrics", "metrics [--textfile PATH] [--device PATH]...",
      "the health of every disk in the Prometheus text format", RunMetrics},
+    {"history", "history (--device PATH | --disk N) [--since DATE] [--json] | --export FILE.csv | --forget",
+     "the runs and readings kept of a disk, and what regressed", RunHistory},
 };
 
 }  // namespace

@@ -32,5 +32,6 @@ int RunUsage(int argc, char** argv);
 int RunMonitor(int argc, char** argv);
 int RunAam(int argc, char** argv);
 int RunMetrics(int argc, char** argv);
+int RunHistory(int argc, char** argv);
 
 }  // namespace kvx::cli

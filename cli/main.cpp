@@ -31,7 +31,8 @@ std::string Help() {
       "\n"
       "Every command takes --help. --device also takes the disk's number in\n"
       "`korvex list` as --disk N. --json prints one JSON document; --quiet\n"
-      "leaves out the progress on standard error.\n"
+      "leaves out the progress on standard error. --state-dir DIR, before or\n"
+      "after the command, keeps the history and the metrics' state in DIR.\n"
       "\n"
       "Exit status: 0 completed and nothing wrong found, 1 the run failed,\n"
       "2 unusable command line or refused, 3 no disk, 4 completed and the drive\n"
@@ -50,6 +51,27 @@ int main(int argc, char** argv) {
   // A reader of our output that goes away fails the write (EPIPE) instead
   // of killing the program.
   std::signal(SIGPIPE, SIG_IGN);
+  if (argc < 2) {
+    std::fputs(Help().c_str(), stderr);
+    return kvx::kExitUsage;
+  }
+  // --state-dir may come before the command too.
+  while (argc >= 2 && std::strncmp(argv[1], "--state-dir", 11) == 0 &&
+         (argv[1][11] == '\0' || argv[1][11] == '=')) {
+    const bool joined = argv[1][11] == '=';
+    if (!joined && argc < 3) {
+      std::fputs("korvex: --state-dir needs a value\n", stderr);
+      return kvx::kExitUsage;
+    }
+    if (!kvx::cli::UseStateDir(joined ? argv[1] + 12 : argv[2])) {
+      std::fputs("korvex: --state-dir names no folder\n", stderr);
+      return kvx::kExitUsage;
+    }
+    const int taken = joined ? 1 : 2;
+    argv[taken] = argv[0];
+    argv += taken;
+    argc -= taken;
+  }
   if (argc < 2) {
     std::fputs(Help().c_str(), stderr);
     return kvx::kExitUsage;

@@ -34,6 +34,7 @@ void EnumerateDisks(DiskSystem& system, DiskTable& table) {
     table.comboTexts.push_back(DiskComboText(record));
     MapVolumes(system, record);
     record.link = system.Link(record.devicePath);
+    record.origin = system.Origin(record.devicePath);
     ++table.count;
   }
   // A slot tried last but not listed holds nothing open.

@@ -8,6 +8,7 @@
 
 #include "platform/bus_link.h"
 #include "platform/disk_handle.h"
+#include "platform/disk_system.h"
 
 namespace kvx {
 
@@ -75,6 +76,7 @@ struct DriveRecord {
   FeatureFlag featHipm = FeatureFlag::kUnknown;
   std::vector<VolumeEntry> volumes;  // at most kMaxVolumes
   BusLink link;  // the bus it hangs on and what that carries at most
+  DiskOrigin origin;  // its world wide name, or the image it reads
 
   int32_t volumeCount() const { return static_cast<int32_t>(volumes.size()); }
 };

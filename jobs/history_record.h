@@ -33,8 +33,6 @@ struct DriveIdentity {
 // NVMe drive's health log fields from 1000 on.
 enum HealthValueKey : int {
   kAttrReallocated = 5,
-  kAttrPowerOnHours = 9,
-  kAttrReallocationEvents = 196,
   kAttrPending = 197,
   kAttrUncorrectable = 198,
   kNvmePercentageUsed = 1000,
@@ -90,6 +88,7 @@ struct Regression {
   double previous = 0;  // the earlier count, percentage, median rate or damaged count
   double current = 0;
   HistoryClock::time_point since;  // when the earlier figure was taken
+  HistoryClock::time_point at;     // when the current one was
 };
 
 struct DriveHistory {
@@ -97,7 +96,9 @@ struct DriveHistory {
   std::vector<HealthReading> readings;  // oldest first
   std::vector<StoredRun> runs;          // oldest first
   std::vector<RateCurve> benchCurves;   // read transfer curves, oldest first
-  std::vector<Regression> regressions;  // of the newest readings and runs
+  // Every reading and run that looked worse than what came before it,
+  // oldest first.
+  std::vector<Regression> regressions;
 };
 
 }  // namespace kvx

@@ -25,6 +25,14 @@ struct VolumeInfo {
   uint64_t sizeBytes = 0;
 };
 
+// A disk's names that outlast its node: its world wide name as the kernel
+// reports it ("naa.5000c500a1b2c3d4", "eui.0025388b71b2c3d4"), and for a loop
+// device the image it reads (an image file: its own path), made absolute.
+struct DiskOrigin {
+  std::string wwn;
+  std::string image;
+};
+
 class DiskSystem {
  public:
   virtual ~DiskSystem() = default;
@@ -65,6 +73,9 @@ class DiskSystem {
 
   // The bus the disk hangs on; kUnknown where the system cannot tell.
   virtual BusLink Link(const std::string& /*diskPath*/) { return {}; }
+
+  // What names the disk beyond its node; empty fields where nothing does.
+  virtual DiskOrigin Origin(const std::string& /*diskPath*/) { return {}; }
 
   // Whether the process has the rights of the system administrator.
   virtual bool IsPrivileged() = 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/block_device_names.h"
 #include "platform/guarded_writer.h"
@@ -204,6 +205,22 @@ BusLink LinuxDiskSystem::Link(const std::string& diskPath) {
   SysfsBlockDevice device;
   if (!sysfs_.Find(diskPath, device)) return {};
   return ReadBusLink(sysfs_.root(), device.name);
+}
+
+DiskOrigin LinuxDiskSystem::Origin(const std::string& diskPath) {
+  DiskOrigin origin;
+  struct stat st {};
+  if (stat(diskPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    std::error_code ec;
+    origin.image = std::filesystem::weakly_canonical(diskPath, ec).string();
+    if (ec) origin.image = diskPath;
+    return origin;
+  }
+  SysfsBlockDevice device;
+  if (!sysfs_.Find(diskPath, device)) return origin;
+  origin.wwn = sysfs_.WorldWideName(device);
+  origin.image = sysfs_.LoopImage(device);
+  return origin;
 }
 
 bool LinuxDiskSystem::IsPrivileged() { return geteuid() == 0; }

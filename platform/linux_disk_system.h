@@ -32,6 +32,7 @@ class LinuxDiskSystem : public DiskSystem {
   bool RescanDevice(const std::string& diskPath) override;
   // An image file is kImage; a block device as sysfs places it.
   BusLink Link(const std::string& diskPath) override;
+  DiskOrigin Origin(const std::string& diskPath) override;
   bool IsPrivileged() override;
   int LastError() const override { return lastError_; }
 

@@ -155,6 +155,24 @@ std::vector<std::string> SysfsBlockTree::BlockNames() const {
   return SortedEntries(root_ + "/block");
 }
 
+std::string SysfsBlockTree::WorldWideName(const SysfsBlockDevice& disk) const {
+  // NVMe namespaces carry it on the disk, SCSI and ATA disks on their device.
+  for (const char* where : {"/wwid", "/device/wwid"}) {
+    std::string name;
+    if (!ReadTrimmedText(disk.dir + where, name)) continue;
+    for (std::string_view kind : {"naa.", "eui.", "nvme."})
+      if (name.starts_with(kind)) return name;
+    return {};
+  }
+  return {};
+}
+
+std::string SysfsBlockTree::LoopImage(const SysfsBlockDevice& disk) const {
+  std::string path;
+  if (!ReadBackingFile(disk.dir + "/loop/backing_file", path)) return {};
+  return path;
+}
+
 bool SysfsBlockTree::BacksLoopDevice(const struct stat& target) const {
   constexpr std::string_view kDeleted = " (deleted)";
   for (const std::string& name : BlockNames()) {

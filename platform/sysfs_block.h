@@ -48,6 +48,12 @@ class SysfsBlockTree {
   // same block device.
   bool BacksLoopDevice(const struct stat& target) const;
 
+  // The world wide name the kernel gives the disk (an NAA, EUI-64 or NVMe
+  // identifier); "" for none or a vendor's text identifier (t10.).
+  std::string WorldWideName(const SysfsBlockDevice& disk) const;
+  // The image file a loop device reads; "" for any other device.
+  std::string LoopImage(const SysfsBlockDevice& disk) const;
+
   const std::string& root() const { return root_; }
 
  private:

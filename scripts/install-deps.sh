@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  qt6-base-dev qt6-svg-dev qt6-l10n-tools qt6-tools-dev qt6-translations-l10n qt6-wayland libblkid-dev libmount-dev libnvme-dev libsystemd-dev liburing-dev libjson-c-dev libssl-dev nvme-cli libgtest-dev libgmock-dev libfuse3-dev
+  qt6-base-dev qt6-svg-dev qt6-l10n-tools qt6-tools-dev qt6-translations-l10n qt6-wayland libblkid-dev libmount-dev libnvme-dev libsystemd-dev liburing-dev libsqlite3-dev libjson-c-dev libssl-dev nvme-cli libgtest-dev libgmock-dev libfuse3-dev
   fonts-noto-cjk fonts-wqy-microhei fonts-liberation2
   desktop-file-utils appstream man-db librsvg2-bin
   util-linux fdisk e2fsprogs dosfstools btrfs-progs lvm2 mdadm
