@@ -20,7 +20,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: korvexpro [--device PATH]... [--list] [--json FILE] [--session-env NAME=VALUE]... [switches]";
+    "usage: korvexpro [--device PATH]... [--list] [--json FILE] [--state-dir DIR] [--session-env NAME=VALUE]... "
+    "[switches]";
 
 // The switches' part comes from the page table.
 std::string Help() {
@@ -33,6 +34,9 @@ std::string Help() {
              "  --list            print the disks as /DISK: numbers them and exit\n"
              "  --json FILE       at the end of the first run also write the chosen page's\n"
              "                    result to FILE as a JSON document (schema korvex-report/1)\n"
+             "  --state-dir DIR   keep the history of the disks' runs and readings in DIR\n"
+             "                    (KORVEX_STATE_DIR, else /var/lib/korvex for root,\n"
+             "                    ~/.local/state/korvex for others)\n"
              "  --session-env NAME=VALUE\n"
              "                    set a variable of the user's session that pkexec drops\n"
              "                    (display scale, language, Wayland display; the launcher\n"
@@ -101,6 +105,13 @@ int main(int argc, char** argv) {
       }
       if (!kvx::ApplySessionVariable(argv[++i]))
         std::fprintf(stderr, "Korvex Pro: --session-env %s ignored\n", argv[i]);
+    } else if (std::strcmp(argv[i], "--state-dir") == 0) {
+      if (i + 1 == argc || argv[i + 1][0] == '\0') {
+        std::fprintf(stderr, "Korvex Pro: --state-dir needs a folder\n%s\n", kUsage);
+        return kvx::kExitUsage;
+      }
+      // Where DefaultStateDir looks: the history is kept there.
+      setenv("KORVEX_STATE_DIR", argv[++i], 1);
     } else if (std::strcmp(argv[i], "--json") == 0) {
       if (i + 1 == argc) {
         std::fprintf(stderr, "Korvex Pro: --json needs a file\n%s\n", kUsage);

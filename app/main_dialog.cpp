@@ -35,6 +35,9 @@
 #include "ui/message_box.h"
 #include "app/options_dialog.h"
 #include "app/result_log.h"
+#include "jobs/history_json.h"
+#include "jobs/history_keeper.h"
+#include "jobs/history_summary.h"
 #include "jobs/report_json.h"
 #include "app/tray_icon.h"
 #include "ui/translation.h"
@@ -156,6 +159,18 @@ void CMainDialog::BuildPages() {
   shell_.options = &shell_.launch;
   shell_.system = &system_;
   shell_.testDone = [this] { return OnTestDone(); };
+  std::string error;
+  history_ = HistoryStore::OpenDefault(error);
+  if (!history_) std::fprintf(stderr, "Korvex Pro: runs are not kept: %s\n", error.c_str());
+  shell_.loadHistory = [this](const DriveRecord& drive) {
+    const DriveIdentity identity = IdentityOf(drive);
+    if (!history_) return DriveHistory{identity, {}, {}, {}, {}};
+    // Every run; the readings of the last weeks, which the charts span.
+    return history_->Load(identity, {}, std::chrono::system_clock::now() - kShownReadings);
+  };
+  shell_.runCompleted = [this](const CDiskPage& page, std::chrono::system_clock::time_point started) {
+    KeepRunOf(page, started);
+  };
   for (const PageRow& row : PageTable()) {
     pages_[row.index] = row.make(shell_, row.resizeBit);
     sheet_->addTab(pages_[row.index], QIcon(QString::fromLatin1(row.icon)), UiText(row.caption));
@@ -277,6 +292,30 @@ std::string CMainDialog::PageReport(int function) const {
   return report;
 }
 
+void CMainDialog::KeepRunOf(const CDiskPage& page, std::chrono::system_clock::time_point started) {
+  const auto at = std::find(pages_.begin(), pages_.end(), &page);
+  if (!history_ || table_.count < 1 || at == pages_.end()) return;
+  const PageRow& row = PageTable()[static_cast<size_t>(at - pages_.begin())];
+  // The file benchmark's volume may be on another disk than the one chosen.
+  if (!KeptInHistory(row.test) || row.index == kPageFileBenchmark) return;
+  const DriveRecord& drive = table_.records[selectedDisk_];
+  QJsonObject document = ReportDocument(
+      {row.test, &drive, started, std::chrono::system_clock::now(), RunEndName(RunEnd::kCompleted), 0, {},
+       "korvexpro"},
+      row.jsonReport(page));
+  const KeptRun kept = KeepRun(*history_, IdentityOf(drive), document);
+  if (!kept.stored) std::fprintf(stderr, "Korvex Pro: the run is not kept: %s\n", history_->LastError().c_str());
+  keptPage_ = row.index;
+  keptRegressions_ = RegressionsJson(kept.regressions);
+}
+
+void CMainDialog::KeepHealthReading() {
+  if (!history_ || table_.count < 1) return;
+  const QJsonObject health = PageTable()[kPageHealth].jsonReport(*pages_[kPageHealth]);
+  if (const auto reading = ReadingOfHealth(health, std::chrono::system_clock::now()))
+    KeepReading(*history_, IdentityOf(table_.records[selectedDisk_]), *reading);
+}
+
 int CMainDialog::OnTestDone() {
   // Only the page whose run just ended can have failed before the first end.
   const bool runFailed =
@@ -315,10 +354,11 @@ bool CMainDialog::WriteJsonReport(bool runFailed) {
     result = PageTable()[chosen].jsonReport(*pages_[chosen]);
   }
   const DriveRecord* drive = table_.count > 0 ? &table_.records[selectedDisk_] : nullptr;
-  const QJsonObject document = ReportDocument(
+  QJsonObject document = ReportDocument(
       {test, drive, startedAt_, std::chrono::system_clock::now(),
        RunEndName(runFailed ? RunEnd::kFailed : RunEnd::kCompleted), 0, {}, "korvexpro"},
       result);
+  if (keptPage_ == chosen) document["regressions"] = keptRegressions_;
   if (WriteLogFile(jsonPath_, JsonBytes(document))) return true;
   const int error = errno;
   std::fprintf(stderr, "Korvex Pro: cannot write the JSON report %s: %s\n", jsonPath_.c_str(),
@@ -560,6 +600,7 @@ void CMainDialog::timerEvent(QTimerEvent* event) {
   if (event->timerId() == refreshTimer_) {
     UpdateTemperatureLabel();
     for (CDiskPage* page : pages_) page->RefreshOnTimer();
+    KeepHealthReading();
   }
   QDialog::timerEvent(event);
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include <QJsonArray>
 #include <QDialog>
 #include <QPixmap>
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "jobs/history_store.h"
 #include "jobs/exit_status.h"
 #include "app/page_table.h"
 #include "app/settings.h"
@@ -131,6 +133,10 @@ class CMainDialog : public QDialog, private TimerOwner {
   void HandDiskToPages();
   void UpdateTemperatureLabel();
   std::string PageReport(int function) const;
+  // Keeps a page's completed run, and the Health page's reading, in the
+  // history of the selected disk.
+  void KeepRunOf(const CDiskPage& page, std::chrono::system_clock::time_point started);
+  void KeepHealthReading();
   // Writes the chosen page's JSON document to jsonPath_; false (and why on
   // standard error) when it cannot.
   bool WriteJsonReport(bool runFailed);
@@ -171,6 +177,12 @@ class CMainDialog : public QDialog, private TimerOwner {
   CTrayIcon* tray_ = nullptr;
   std::function<QString(const QString&)> savePathChooser_;
   StartupEntry startupEntry_ = InvokingUserStartupEntry();
+
+  // The history of the disks; null when it cannot be opened.
+  std::unique_ptr<HistoryStore> history_;
+  // What the last kept run regressed, for the JSON of an unattended run.
+  int keptPage_ = -1;
+  QJsonArray keptRegressions_;
 
   // Made from the page table, held by tab index; children of the sheet.
   std::array<CDiskPage*, kPageCount> pages_{};

@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -466,7 +467,8 @@ bool HistoryStore::Thin(int64_t driveId, HistoryClock::time_point now) {
   return done.Bind(1, thinUntil).Bind(2, driveId).Run() || Fail("thin");
 }
 
-DriveHistory HistoryStore::Load(const DriveIdentity& drive, HistoryClock::time_point since) const {
+DriveHistory HistoryStore::Load(const DriveIdentity& drive, HistoryClock::time_point since,
+                                std::optional<HistoryClock::time_point> readingsSince) const {
   DriveHistory history;
   history.drive = drive;
   const auto driveId = FindDrive(drive.key);
@@ -475,20 +477,28 @@ DriveHistory HistoryStore::Load(const DriveIdentity& drive, HistoryClock::time_p
   std::vector<StoredRun> all = Runs(drive);
   Statement readings(db_, "SELECT at, temperature, changes FROM readings WHERE drive = ? ORDER BY at");
   readings.Bind(1, *driveId);
-  std::vector<HealthReading> replayed;
-  std::map<int, int64_t> values;
+  // Every reading replays onto the values before it; only the shown ones
+  // are copied out.
+  const HistoryClock::time_point shownFrom = readingsSince.value_or(since);
+  HealthReading previous, current;
+  bool first = true;
   while (readings.Step() == SQLITE_ROW) {
-    HealthReading reading;
-    reading.at = FromSeconds(readings.Int(0));
-    if (!readings.IsNull(1)) reading.temperatureCelsius = static_cast<int>(readings.Int(1));
-    ApplyValues(readings.Blob(2), values);
-    reading.values = values;
-    replayed.push_back(std::move(reading));
+    current.at = FromSeconds(readings.Int(0));
+    current.temperatureCelsius.reset();
+    if (!readings.IsNull(1)) current.temperatureCelsius = static_cast<int>(readings.Int(1));
+    ApplyValues(readings.Blob(2), current.values);
+    if (!first && current.at >= since) {
+      const std::vector<Regression> grew = ReadingRegressions(previous, current);
+      history.regressions.insert(history.regressions.end(), grew.begin(), grew.end());
+    }
+    if (current.at >= shownFrom) history.readings.push_back(current);
+    first = false;
+    previous = current;
   }
-  for (const Regression& r : HistoryRegressions(replayed, all))
+  for (const Regression& r : HistoryRegressions({}, all))
     if (r.at >= since) history.regressions.push_back(r);
-  for (HealthReading& r : replayed)
-    if (r.at >= since) history.readings.push_back(std::move(r));
+  std::stable_sort(history.regressions.begin(), history.regressions.end(),
+                   [](const Regression& a, const Regression& b) { return a.at < b.at; });
   for (StoredRun& r : all)
     if (r.ended >= since) history.runs.push_back(std::move(r));
 

@@ -27,6 +27,8 @@ inline constexpr auto kThinAfter = std::chrono::hours(24);
 inline constexpr auto kThinSlot = std::chrono::minutes(10);
 // Readings older than this are dropped.
 inline constexpr auto kKeepReadings = std::chrono::days(366);
+// The readings the window's history view spans.
+inline constexpr auto kShownReadings = std::chrono::days(30);
 // The newest documents kept whole per drive and test; older runs keep their
 // summary only.
 inline constexpr int kKeptDocuments = 50;
@@ -53,9 +55,10 @@ class HistoryStore {
   bool StoreReading(const DriveIdentity& drive, const HealthReading& reading);
 
   // What is kept of the drive since a time (all of it by default): runs,
-  // readings, curves and regressions. An unknown drive has none.
-  DriveHistory Load(const DriveIdentity& drive,
-                    HistoryClock::time_point since = HistoryClock::time_point{}) const;
+  // curves and regressions since then, readings since readingsSince (since
+  // when not given). An unknown drive has none.
+  DriveHistory Load(const DriveIdentity& drive, HistoryClock::time_point since = HistoryClock::time_point{},
+                    std::optional<HistoryClock::time_point> readingsSince = std::nullopt) const;
   // Every run of the drive, oldest first.
   std::vector<StoredRun> Runs(const DriveIdentity& drive) const;
   // The newest reading of the drive.

@@ -35,6 +35,7 @@ void RunHost::Begin(RunGuard guard, bool& powerSchemeSwitched, StartButtonList s
   powerSchemeSwitched_ = &powerSchemeSwitched;
   startButtons_.assign(startButtons.begin(), startButtons.end());
   state_ = RunState::kRunning;
+  startedAt_ = std::chrono::system_clock::now();
   switch (guard) {
     case RunGuard::kExclusive:
       BeginExclusiveTest(powerSchemeSwitched, startButtons_);

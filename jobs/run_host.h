@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <list>
 #include <memory>
@@ -53,6 +54,8 @@ class RunHost {
 
   RunState state() const { return state_; }
   bool running() const { return state_ == RunState::kRunning; }
+  // When the last run began (its Begin).
+  std::chrono::system_clock::time_point startedAt() const { return startedAt_; }
 
   // Takes the guard for a run (BeginRun's part, also for a run without a
   // worker). powerSchemeSwitched (the page's or the settings' flag) and
@@ -146,6 +149,7 @@ class RunHost {
   unsigned runNumber_ = 0;
   bool stopAsked_ = false;
   RunState state_ = RunState::kIdle;
+  std::chrono::system_clock::time_point startedAt_;
   std::atomic<bool> closing_{false};
   std::atomic<unsigned> posted_{0};  // see Post
   RunGuard guard_ = RunGuard::kNone;

@@ -229,6 +229,7 @@ void CBenchmark::OnEnd(RunOutcome<BenchmarkResult> outcome) {
     runFailed_ = true;
     ShowError(this, FailureText(outcome.end));
   }
+  if (!stopAsked_ && outcome.end == RunEnd::kCompleted) KeepCompletedRun(host_.startedAt());
   if (shell_.testDone) shell_.testDone();
 }
 

@@ -322,6 +322,8 @@ void CDestroyer::OnEnd(RunOutcome<EraseResult> outcome) {
       if (!result_.finished) ShowError(this, tr(kNotStartedText));
       break;
     case RunEnd::kCompleted:
+      KeepCompletedRun(host_.startedAt());
+      break;
     case RunEnd::kStopped:
       break;
   }

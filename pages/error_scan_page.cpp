@@ -237,6 +237,7 @@ void CErrorScan::OnEnd(RunOutcome<ScanResult> outcome) {
     runFailed_ = true;
     ShowError(this, outcome.end == RunEnd::kDiskGone ? tr(kDiskGoneText) : tr(kNotStartedText));
   }
+  if (outcome.end == RunEnd::kCompleted) KeepCompletedRun(host_.startedAt());
   if (shell_.testDone) shell_.testDone();
 }
 

@@ -69,7 +69,12 @@ CProfiles::CProfiles(ShellState& shell, uint32_t resizeBit, QWidget* parent)
   table_->setHeaderLabels(headings);
   table_->header()->setStretchLastSection(false);
   Place(table_, {0, 0, 274, 210});
-  table_->setColumnWidth(0, table_->fontMetrics().horizontalAdvance(QString::fromStdString(ProfileRowName({{"SEQ128K Q32T1", {}, 0, 0, 0}, true}, UiWording))) + 12);
+  // The widest row name: a written sequential profile.
+  ProfileFigures widest;
+  widest.shape = {"SEQ128K Q32T1", {}, 0, 0, 0};
+  widest.write = true;
+  const QString widestName = QString::fromStdString(ProfileRowName(widest, UiWording));
+  table_->setColumnWidth(0, table_->fontMetrics().horizontalAdvance(widestName) + 12);
   for (int c = 1; c < table_->columnCount(); ++c) {
     table_->setColumnWidth(c, table_->fontMetrics().horizontalAdvance(QStringLiteral("p99.9 µs")) + 10);
     table_->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
@@ -189,6 +194,7 @@ void CProfiles::OnEnd(RunOutcome<ProfileResult> outcome) {
     runFailed_ = true;
     ShowError(this, tr("输入/输出错误！\n测试终止！"));
   }
+  if (outcome.end == RunEnd::kCompleted) KeepCompletedRun(host_.startedAt());
   if (shell_.testDone) shell_.testDone();
 }
 

@@ -23,6 +23,10 @@ void CDiskPage::StartRun() {}
 
 bool CDiskPage::LastRunFailed() const { return false; }
 
+void CDiskPage::KeepCompletedRun(std::chrono::system_clock::time_point started) const {
+  if (shell_.runCompleted) shell_.runCompleted(*this, started);
+}
+
 void CDiskPage::RelayoutControls() { TakeGrowth(); }
 
 void CDiskPage::TakeGrowth() {

@@ -61,6 +61,9 @@ class CDiskPage : public QWidget {
   void Place(QWidget* control, const ControlRect& dialogUnits) const;
   // Adds the growth to the base size; the end of every RelayoutControls.
   void TakeGrowth();
+  // Tells the window that the page's run, begun at started, completed (its
+  // result is the page's report now).
+  void KeepCompletedRun(std::chrono::system_clock::time_point started) const;
 
   ShellState& shell_;
 

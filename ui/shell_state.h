@@ -1,6 +1,7 @@
 // What the main window shares with every page.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -13,6 +14,7 @@ class QWidget;
 
 namespace kvx {
 
+class CDiskPage;
 struct DriveRecord;
 
 // The pendingResize bits of the resizable pages.
@@ -59,6 +61,9 @@ struct ShellState {
   // What the history keeps of a drive, read now; unset where the program
   // keeps no history.
   std::function<DriveHistory(const DriveRecord& drive)> loadHistory;
+  // A page's run that began at started has completed: the window keeps it
+  // in the history. Unset where nothing keeps it.
+  std::function<void(const CDiskPage& page, std::chrono::system_clock::time_point started)> runCompleted;
 };
 
 }  // namespace kvx
