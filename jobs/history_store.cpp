@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -36,8 +37,14 @@ CREATE TABLE drives(
   first_seen INTEGER NOT NULL,
   last_seen INTEGER NOT NULL))";
 
-// Version 2: runs carry their settings and summary, the document is
-// compressed, and the health readings have their table.
+// Version 2: runs carry their settings and summary, and the health readings
+// have their table. Documents are compressed and kept apart, so that the
+// pages of those dropped go whole to the next ones.
+const char* const kCreateDocuments = R"(
+CREATE TABLE documents(
+  run INTEGER PRIMARY KEY REFERENCES runs(id) ON DELETE CASCADE,
+  body BLOB NOT NULL);
+)";
 const char* const kCreateCurrent = R"(
 CREATE TABLE runs(
   id INTEGER PRIMARY KEY,
@@ -48,13 +55,13 @@ CREATE TABLE runs(
   program TEXT NOT NULL,
   version TEXT NOT NULL,
   settings TEXT NOT NULL DEFAULT '',
-  summary TEXT NOT NULL DEFAULT '{}',
-  document BLOB);
+  summary TEXT NOT NULL DEFAULT '{}');
 CREATE INDEX runs_of_drive ON runs(drive, test, ended);
 )";
 
-// Readings keep only what changed since the reading before them: a year of
-// readings every ten minutes stays small. state holds the newest values
+// Readings keep only what changed since the reading before them, as
+// differences; once thinned, an hour's readings share one row (entries):
+// a year of readings every ten minutes stays small. state holds the newest values
 // whole, thinned_until how far the thinning has gone.
 const char* const kCreateReadings = R"(
 ALTER TABLE drives ADD COLUMN state BLOB;
@@ -63,8 +70,7 @@ ALTER TABLE drives ADD COLUMN thinned_until INTEGER NOT NULL DEFAULT 0;
 CREATE TABLE readings(
   drive INTEGER NOT NULL REFERENCES drives(id) ON DELETE CASCADE,
   at INTEGER NOT NULL,
-  temperature INTEGER,
-  changes BLOB NOT NULL,
+  entries BLOB NOT NULL,
   PRIMARY KEY(drive, at)) WITHOUT ROWID;
 )";
 
@@ -183,31 +189,108 @@ bool GetVarint(const QByteArray& in, qsizetype& at, uint64_t& v) {
   }
   return false;
 }
+// Keys go in ascending order, each as its distance from the one before
+// (attributes 241 and 242 take a byte each, not two).
 QByteArray EncodeValues(const std::map<int, int64_t>& values) {
   QByteArray out;
+  int last = 0;
   for (const auto& [key, value] : values) {
-    PutVarint(out, static_cast<uint64_t>(key));
+    PutVarint(out, static_cast<uint64_t>(key - last));
+    last = key;
     PutVarint(out, (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63));
   }
   return out;
 }
-// Applies encoded values over values (later wins); false on a damaged blob.
-bool ApplyValues(const QByteArray& blob, std::map<int, int64_t>& values) {
+// Encoded values over values (a drive's whole state); false on a damaged blob.
+bool DecodeValues(const QByteArray& blob, std::map<int, int64_t>& values) {
   qsizetype at = 0;
+  int key = 0;
   while (at < blob.size()) {
-    uint64_t key = 0, zz = 0;
-    if (!GetVarint(blob, at, key) || !GetVarint(blob, at, zz)) return false;
-    values[static_cast<int>(key)] = static_cast<int64_t>((zz >> 1) ^ (~(zz & 1) + 1));
+    uint64_t step = 0, zz = 0;
+    if (!GetVarint(blob, at, step) || !GetVarint(blob, at, zz)) return false;
+    key += static_cast<int>(step);
+    values[key] = static_cast<int64_t>((zz >> 1) ^ (~(zz & 1) + 1));
   }
   return true;
 }
-std::map<int, int64_t> Changed(const std::map<int, int64_t>& before, const std::map<int, int64_t>& now) {
-  std::map<int, int64_t> changed;
+// What a reading changed: the difference of each value that moved, and each
+// value seen for the first time (from 0). A counter that moves by a few
+// thousand takes two or three bytes whatever its size.
+std::map<int, int64_t> Changes(const std::map<int, int64_t>& before, const std::map<int, int64_t>& now) {
+  std::map<int, int64_t> changes;
   for (const auto& [key, value] : now) {
     const auto it = before.find(key);
-    if (it == before.end() || it->second != value) changed[key] = value;
+    if (it == before.end() || it->second != value)
+      changes[key] = static_cast<int64_t>(static_cast<uint64_t>(value) -
+                                          static_cast<uint64_t>(it == before.end() ? 0 : it->second));
   }
-  return changed;
+  return changes;
+}
+
+// The temperature rides with the values as key 0, so that a reading whose
+// temperature did not move stores nothing for it; "no temperature" is the
+// smallest value.
+constexpr int kTemperatureKey = 0;
+constexpr int64_t kNoTemperature = INT64_MIN;
+
+std::map<int, int64_t> StoredValues(const HealthReading& reading) {
+  std::map<int, int64_t> values = reading.values;
+  values[kTemperatureKey] = reading.temperatureCelsius ? *reading.temperatureCelsius : kNoTemperature;
+  return values;
+}
+
+void ShowValues(std::map<int, int64_t> values, HealthReading& reading) {
+  const auto it = values.find(kTemperatureKey);
+  reading.temperatureCelsius.reset();
+  if (it != values.end()) {
+    if (it->second != kNoTemperature) reading.temperatureCelsius = static_cast<int>(it->second);
+    values.erase(it);
+  }
+  reading.values = std::move(values);
+}
+
+// One reading in a row of readings: its time and what it changed.
+struct Entry {
+  int64_t at = 0;  // seconds since the epoch
+  std::map<int, int64_t> changes;
+};
+
+// A row's entries: each the seconds since the one before (the first: since
+// the row's time), the number of its changes, and the changes.
+QByteArray EncodeEntries(int64_t rowAt, const std::vector<Entry>& entries) {
+  QByteArray out;
+  int64_t last = rowAt;
+  for (const Entry& e : entries) {
+    PutVarint(out, static_cast<uint64_t>(e.at - last));
+    PutVarint(out, e.changes.size());
+    out.append(EncodeValues(e.changes));
+    last = e.at;
+  }
+  return out;
+}
+bool DecodeEntries(int64_t rowAt, const QByteArray& blob, std::vector<Entry>& out) {
+  qsizetype at = 0;
+  int64_t time = rowAt;
+  while (at < blob.size()) {
+    uint64_t dt = 0, count = 0;
+    if (!GetVarint(blob, at, dt) || !GetVarint(blob, at, count)) return false;
+    Entry entry;
+    entry.at = time += static_cast<int64_t>(dt);
+    int key = 0;
+    for (uint64_t k = 0; k < count; ++k) {
+      uint64_t step = 0, zz = 0;
+      if (!GetVarint(blob, at, step) || !GetVarint(blob, at, zz)) return false;
+      key += static_cast<int>(step);
+      entry.changes[key] = static_cast<int64_t>((zz >> 1) ^ (~(zz & 1) + 1));
+    }
+    out.push_back(std::move(entry));
+  }
+  return true;
+}
+// The changes of several entries as one: the sums of their differences.
+void AddChanges(const Entry& from, Entry& into) {
+  for (const auto& [key, delta] : from.changes)
+    into.changes[key] = static_cast<int64_t>(static_cast<uint64_t>(into.changes[key]) + static_cast<uint64_t>(delta));
 }
 
 std::string SummaryText(const std::map<std::string, double>& summary) {
@@ -223,23 +306,31 @@ std::map<std::string, double> SummaryOf(const std::string& text) {
   return summary;
 }
 
-// Version 1 kept runs with their document as plain JSON text and no
-// readings: summaries are read off the documents, which are compressed.
+// Version 1 kept runs with their document as plain JSON text in the run
+// and no readings: summaries are read off the documents, which move to
+// their table compressed.
 bool MigrateFrom1(sqlite3* db) {
   if (!Exec(db, "ALTER TABLE runs ADD COLUMN settings TEXT NOT NULL DEFAULT '';"
-                "ALTER TABLE runs ADD COLUMN summary TEXT NOT NULL DEFAULT '{}';"))
+                "ALTER TABLE runs ADD COLUMN summary TEXT NOT NULL DEFAULT '{}';") ||
+      !Exec(db, kCreateDocuments))
     return false;
-  Statement select(db, "SELECT id, document FROM runs WHERE document IS NOT NULL");
-  Statement update(db, "UPDATE runs SET settings = ?, summary = ?, document = ? WHERE id = ?");
-  if (!select.ok() || !update.ok()) return false;
-  while (select.Step() == SQLITE_ROW) {
-    const QByteArray json = select.Blob(1);
-    const StoredRun run = RunOfDocument(QJsonDocument::fromJson(json).object());
-    update.Bind(1, run.settings).Bind(2, SummaryText(run.summary)).BindBlob(3, qCompress(json));
-    if (!update.Bind(4, select.Int(0)).Run()) return false;
-    update.Reset();
+  {
+    Statement select(db, "SELECT id, document FROM runs WHERE document IS NOT NULL");
+    Statement update(db, "UPDATE runs SET settings = ?, summary = ? WHERE id = ?");
+    Statement keep(db, "INSERT INTO documents(run, body) VALUES(?, ?)");
+    if (!select.ok() || !update.ok() || !keep.ok()) return false;
+    while (select.Step() == SQLITE_ROW) {
+      const QByteArray json = select.Blob(1);
+      const StoredRun run = RunOfDocument(QJsonDocument::fromJson(json).object());
+      if (!update.Bind(1, run.settings).Bind(2, SummaryText(run.summary)).Bind(3, select.Int(0)).Run() ||
+          !keep.Bind(1, select.Int(0)).BindBlob(2, qCompress(json)).Run())
+        return false;
+      update.Reset();
+      keep.Reset();
+    }
   }
-  return Exec(db, "CREATE INDEX IF NOT EXISTS runs_of_drive ON runs(drive, test, ended);") &&
+  return Exec(db, "ALTER TABLE runs DROP COLUMN document;"
+                  "CREATE INDEX IF NOT EXISTS runs_of_drive ON runs(drive, test, ended);") &&
          Exec(db, kCreateReadings);
 }
 
@@ -303,7 +394,7 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
   if (found == 0) {
     // Before the first table: deleted pages go back to the file system.
     ready = Exec(db, "PRAGMA auto_vacuum = INCREMENTAL") && Exec(db, kCreateDrives) &&
-            Exec(db, kCreateCurrent) && Exec(db, kCreateReadings);
+            Exec(db, kCreateCurrent) && Exec(db, kCreateDocuments) && Exec(db, kCreateReadings);
   } else if (found == 1) {
     ready = MigrateFrom1(db);
   }
@@ -365,18 +456,19 @@ std::optional<int64_t> HistoryStore::StoreRun(const DriveIdentity& drive, const 
   const auto driveId = DriveId(drive, true);
   if (!driveId) return std::nullopt;
   Statement insert(db_,
-                   "INSERT INTO runs(drive, test, started, ended, program, version, settings, summary, "
-                   "document) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                   "INSERT INTO runs(drive, test, started, ended, program, version, settings, summary) "
+                   "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
   insert.Bind(1, *driveId).Bind(2, run.test).Bind(3, Millis(run.started)).Bind(4, Millis(run.ended));
   insert.Bind(5, run.program).Bind(6, run.version).Bind(7, run.settings).Bind(8, SummaryText(run.summary));
-  insert.BindBlob(9, qCompress(QJsonDocument(document).toJson(QJsonDocument::Compact)));
   if (!insert.Run()) return Fail("add the run to"), std::nullopt;
   const int64_t id = sqlite3_last_insert_rowid(db_);
+  Statement keep(db_, "INSERT INTO documents(run, body) VALUES(?, ?)");
+  keep.Bind(1, id).BindBlob(2, qCompress(QJsonDocument(document).toJson(QJsonDocument::Compact)));
+  if (!keep.Run()) return Fail("add the run's document to"), std::nullopt;
   // Older runs keep their figures; their whole documents go.
   Statement prune(db_,
-                  "UPDATE runs SET document = NULL WHERE drive = ?1 AND test = ?2 AND document IS NOT NULL "
-                  "AND id NOT IN (SELECT id FROM runs WHERE drive = ?1 AND test = ?2 "
-                  "ORDER BY ended DESC, id DESC LIMIT ?3)");
+                  "DELETE FROM documents WHERE run IN (SELECT id FROM runs WHERE drive = ?1 AND test = ?2 "
+                  "ORDER BY ended DESC, id DESC LIMIT -1 OFFSET ?3)");
   if (!prune.Bind(1, *driveId).Bind(2, run.test).Bind(3, kKeptDocuments).Run())
     return Fail("prune"), std::nullopt;
   if (!transaction.Commit()) return Fail("commit the run to"), std::nullopt;
@@ -395,74 +487,97 @@ bool HistoryStore::StoreReading(const DriveIdentity& drive, const HealthReading&
   // ago) adds nothing.
   if (at <= state.Int(1)) return true;
   std::map<int, int64_t> before;
-  if (!ApplyValues(state.Blob(0), before)) before.clear();
-  Statement insert(db_, "INSERT INTO readings(drive, at, temperature, changes) VALUES(?, ?, ?, ?)");
-  insert.Bind(1, *driveId).Bind(2, at);
-  if (reading.temperatureCelsius) insert.Bind(3, int64_t{*reading.temperatureCelsius});
-  else insert.BindNull(3);
-  insert.BindBlob(4, EncodeValues(Changed(before, reading.values)));
+  if (!DecodeValues(state.Blob(0), before)) before.clear();
+  const std::map<int, int64_t> values = StoredValues(reading);
+  Statement insert(db_, "INSERT INTO readings(drive, at, entries) VALUES(?, ?, ?)");
+  insert.Bind(1, *driveId).Bind(2, at).BindBlob(3, EncodeEntries(at, {{at, Changes(before, values)}}));
   if (!insert.Run()) return Fail("add the reading to");
   std::map<int, int64_t> now = before;
-  for (const auto& [key, value] : reading.values) now[key] = value;
+  for (const auto& [key, value] : values) now[key] = value;
   Statement update(db_, "UPDATE drives SET state = ?, state_at = ? WHERE id = ?");
   if (!update.BindBlob(1, EncodeValues(now)).Bind(2, at).Bind(3, *driveId).Run()) return Fail("update");
   if (!Thin(*driveId, reading.at)) return false;
   return transaction.Commit() || Fail("commit the reading to");
 }
 
-// Merges runs of readings into the last of each: a deleted reading's
-// changes go to the one kept after it, so the values replay the same.
+// Thins what aged past a day to one reading per slot, the last of it with
+// the changes of all, and packs each hour's into one row; drops what aged
+// past a year into the first reading kept after it. A deleted reading's
+// changes always go to a kept one after it, so the values replay the same.
 bool HistoryStore::Thin(int64_t driveId, HistoryClock::time_point now) {
+  constexpr int64_t kHour = 3600;
   const int64_t slot = duration_cast<seconds>(kThinSlot).count();
-  const int64_t thinUntil = (Seconds(now - kThinAfter) / slot) * slot;
+  const int64_t thinUntil = (Seconds(now - kThinAfter) / kHour) * kHour;
   const int64_t dropBefore = Seconds(now - kKeepReadings);
   Statement from(db_, "SELECT thinned_until FROM drives WHERE id = ?");
   if (from.Bind(1, driveId).Step() != SQLITE_ROW) return Fail("read");
   const int64_t thinnedUntil = from.Int(0);
   if (thinUntil <= thinnedUntil) return true;
 
-  Statement select(db_,
-                   "SELECT at, changes FROM readings WHERE drive = ? AND at >= ? AND at < ? ORDER BY at");
-  Statement remove(db_, "DELETE FROM readings WHERE drive = ? AND at = ?");
-  Statement rewrite(db_, "UPDATE readings SET changes = ? WHERE drive = ? AND at = ?");
-  const auto rowsIn = [&](int64_t from, int64_t to, int limit) {
-    std::vector<std::pair<int64_t, QByteArray>> rows;
-    select.Bind(1, driveId).Bind(2, from).Bind(3, to);
-    while ((limit == 0 || static_cast<int>(rows.size()) < limit) && select.Step() == SQLITE_ROW)
-      rows.emplace_back(select.Int(0), select.Blob(1));
+  Statement select(db_, "SELECT at, entries FROM readings WHERE drive = ? AND at >= ? AND at < ? ORDER BY at");
+  Statement remove(db_, "DELETE FROM readings WHERE drive = ? AND at >= ? AND at < ?");
+  Statement insert(db_, "INSERT INTO readings(drive, at, entries) VALUES(?, ?, ?)");
+  // The entries of the rows in [lo, hi), the rows deleted.
+  const auto take = [&](int64_t lo, int64_t hi, std::vector<Entry>& entries) {
+    select.Bind(1, driveId).Bind(2, lo).Bind(3, hi);
+    while (select.Step() == SQLITE_ROW) DecodeEntries(select.Int(0), select.Blob(1), entries);
     select.Reset();
-    return rows;
+    const bool removed = remove.Bind(1, driveId).Bind(2, lo).Bind(3, hi).Run();
+    remove.Reset();
+    return removed;
   };
-  // rows[k..end) become rows[end - 1] with all their changes.
-  const auto merge = [&](const std::vector<std::pair<int64_t, QByteArray>>& rows, size_t k, size_t end) {
-    if (end - k < 2) return true;
-    std::map<int, int64_t> merged;
-    for (size_t j = k; j < end; ++j) ApplyValues(rows[j].second, merged);
-    for (size_t j = k; j + 1 < end; ++j) {
-      if (!remove.Bind(1, driveId).Bind(2, rows[j].first).Run()) return false;
-      remove.Reset();
+  // Entries back as one row per hour.
+  const auto put = [&](const std::vector<Entry>& entries) {
+    for (size_t k = 0; k < entries.size();) {
+      size_t end = k + 1;
+      while (end < entries.size() && entries[end].at / kHour == entries[k].at / kHour) ++end;
+      const std::vector<Entry> hour(entries.begin() + static_cast<std::ptrdiff_t>(k),
+                                    entries.begin() + static_cast<std::ptrdiff_t>(end));
+      const bool done = insert.Bind(1, driveId).Bind(2, hour.front().at)
+                            .BindBlob(3, EncodeEntries(hour.front().at, hour)).Run();
+      insert.Reset();
+      if (!done) return false;
+      k = end;
     }
-    const bool done =
-        rewrite.BindBlob(1, EncodeValues(merged)).Bind(2, driveId).Bind(3, rows[end - 1].first).Run();
-    rewrite.Reset();
-    return done;
+    return true;
   };
 
-  // The readings too old to keep go into the first one kept after them.
-  std::vector<std::pair<int64_t, QByteArray>> old = rowsIn(0, dropBefore, 0);
-  if (!old.empty()) {
-    const auto next = rowsIn(dropBefore, INT64_MAX, 1);
-    old.insert(old.end(), next.begin(), next.end());
-    if (!merge(old, 0, old.size())) return Fail("drop old readings of");
+  // What aged past a year goes into the first entry kept after it.
+  int64_t thinFrom = thinnedUntil;
+  Statement aged(db_, "SELECT 1 FROM readings WHERE drive = ? AND at < ? LIMIT 1");
+  if (aged.Bind(1, driveId).Bind(2, dropBefore).Step() == SQLITE_ROW) {
+    Statement first(db_, "SELECT at FROM readings WHERE drive = ? AND at >= ? ORDER BY at LIMIT 1");
+    first.Bind(1, driveId).Bind(2, dropBefore);
+    const int64_t keptFrom = first.Step() == SQLITE_ROW ? first.Int(0) + 1 : INT64_MAX;
+    std::vector<Entry> old;
+    if (!take(0, keptFrom, old)) return Fail("drop old readings of");
+    std::vector<Entry> kept;
+    Entry carried;
+    for (Entry& e : old) {
+      AddChanges(e, carried);
+      if (e.at >= dropBefore || &e == &old.back()) {
+        carried.at = e.at;
+        kept.push_back(std::move(carried));
+        carried = Entry{};
+      }
+    }
+    if (!put(kept)) return Fail("drop old readings of");
+    thinFrom = std::max(thinFrom, keptFrom);
   }
-  // Those of each slot that has aged past a day, into its last one.
-  const auto rows = rowsIn(std::max(thinnedUntil, dropBefore), thinUntil, 0);
-  for (size_t k = 0; k < rows.size();) {
+
+  // A slot's entries into its last one.
+  std::vector<Entry> fresh, thinned;
+  if (!take(thinFrom, thinUntil, fresh)) return Fail("thin");
+  for (size_t k = 0; k < fresh.size();) {
     size_t end = k + 1;
-    while (end < rows.size() && rows[end].first / slot == rows[k].first / slot) ++end;
-    if (!merge(rows, k, end)) return Fail("thin");
+    while (end < fresh.size() && fresh[end].at / slot == fresh[k].at / slot) ++end;
+    Entry merged;
+    for (size_t j = k; j < end; ++j) AddChanges(fresh[j], merged);
+    merged.at = fresh[end - 1].at;
+    thinned.push_back(std::move(merged));
     k = end;
   }
+  if (!put(thinned)) return Fail("thin");
   Statement done(db_, "UPDATE drives SET thinned_until = ? WHERE id = ?");
   return done.Bind(1, thinUntil).Bind(2, driveId).Run() || Fail("thin");
 }
@@ -475,25 +590,31 @@ DriveHistory HistoryStore::Load(const DriveIdentity& drive, HistoryClock::time_p
   if (!driveId) return history;
   // Earlier runs count for the regressions of those shown.
   std::vector<StoredRun> all = Runs(drive);
-  Statement readings(db_, "SELECT at, temperature, changes FROM readings WHERE drive = ? ORDER BY at");
+  Statement readings(db_, "SELECT at, entries FROM readings WHERE drive = ? ORDER BY at");
   readings.Bind(1, *driveId);
   // Every reading replays onto the values before it; only the shown ones
   // are copied out.
   const HistoryClock::time_point shownFrom = readingsSince.value_or(since);
   HealthReading previous, current;
+  std::map<int, int64_t> values;
   bool first = true;
+  std::vector<Entry> entries;
   while (readings.Step() == SQLITE_ROW) {
-    current.at = FromSeconds(readings.Int(0));
-    current.temperatureCelsius.reset();
-    if (!readings.IsNull(1)) current.temperatureCelsius = static_cast<int>(readings.Int(1));
-    ApplyValues(readings.Blob(2), current.values);
-    if (!first && current.at >= since) {
-      const std::vector<Regression> grew = ReadingRegressions(previous, current);
-      history.regressions.insert(history.regressions.end(), grew.begin(), grew.end());
+    entries.clear();
+    DecodeEntries(readings.Int(0), readings.Blob(1), entries);
+    for (Entry& e : entries) {
+      current.at = FromSeconds(e.at);
+      for (const auto& [key, delta] : e.changes)
+        values[key] = static_cast<int64_t>(static_cast<uint64_t>(values[key]) + static_cast<uint64_t>(delta));
+      ShowValues(values, current);
+      if (!first && current.at >= since) {
+        const std::vector<Regression> grew = ReadingRegressions(previous, current);
+        history.regressions.insert(history.regressions.end(), grew.begin(), grew.end());
+      }
+      if (current.at >= shownFrom) history.readings.push_back(current);
+      first = false;
+      previous = current;
     }
-    if (current.at >= shownFrom) history.readings.push_back(current);
-    first = false;
-    previous = current;
   }
   for (const Regression& r : HistoryRegressions({}, all))
     if (r.at >= since) history.regressions.push_back(r);
@@ -503,8 +624,9 @@ DriveHistory HistoryStore::Load(const DriveIdentity& drive, HistoryClock::time_p
     if (r.ended >= since) history.runs.push_back(std::move(r));
 
   Statement curves(db_,
-                   "SELECT id, document FROM runs WHERE drive = ? AND test = 'bench' AND ended >= ? AND "
-                   "document IS NOT NULL AND settings LIKE 'mode=read %' ORDER BY ended DESC, id DESC LIMIT ?");
+                   "SELECT r.id, d.body FROM runs r JOIN documents d ON d.run = r.id WHERE r.drive = ? AND "
+                   "r.test = 'bench' AND r.ended >= ? AND r.settings LIKE 'mode=read %' "
+                   "ORDER BY r.ended DESC, r.id DESC LIMIT ?");
   curves.Bind(1, *driveId).Bind(2, Millis(since)).Bind(3, kCurvesLoaded);
   while (curves.Step() == SQLITE_ROW) {
     const QJsonObject document = QJsonDocument::fromJson(qUncompress(curves.Blob(1))).object();
@@ -539,18 +661,18 @@ std::vector<StoredRun> HistoryStore::Runs(const DriveIdentity& drive) const {
 
 std::optional<HealthReading> HistoryStore::LastReading(const DriveIdentity& drive) const {
   Statement last(db_,
-                 "SELECT d.state, r.at, r.temperature FROM drives d JOIN readings r ON r.drive = d.id "
-                 "WHERE d.key = ? ORDER BY r.at DESC LIMIT 1");
+                 "SELECT state, state_at FROM drives WHERE key = ? AND state IS NOT NULL");
   if (last.Bind(1, drive.key).Step() != SQLITE_ROW) return std::nullopt;
   HealthReading reading;
-  ApplyValues(last.Blob(0), reading.values);
+  std::map<int, int64_t> values;
+  DecodeValues(last.Blob(0), values);
+  ShowValues(std::move(values), reading);
   reading.at = FromSeconds(last.Int(1));
-  if (!last.IsNull(2)) reading.temperatureCelsius = static_cast<int>(last.Int(2));
   return reading;
 }
 
 std::optional<QJsonObject> HistoryStore::Document(int64_t runId) const {
-  Statement select(db_, "SELECT document FROM runs WHERE id = ? AND document IS NOT NULL");
+  Statement select(db_, "SELECT body FROM documents WHERE run = ?");
   if (select.Bind(1, runId).Step() != SQLITE_ROW) return std::nullopt;
   return QJsonDocument::fromJson(qUncompress(select.Blob(0))).object();
 }

@@ -31,7 +31,7 @@ inline constexpr auto kKeepReadings = std::chrono::days(366);
 inline constexpr auto kShownReadings = std::chrono::days(30);
 // The newest documents kept whole per drive and test; older runs keep their
 // summary only.
-inline constexpr int kKeptDocuments = 50;
+inline constexpr int kKeptDocuments = 10;
 
 // The drive a record is: its world wide name, else model and serial, else
 // (loop devices and images, and disks that give neither) its path.
