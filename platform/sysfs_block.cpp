@@ -1,14 +1,14 @@
 #include "platform/sysfs_block.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string_view>
 
@@ -38,14 +38,27 @@ std::vector<std::string> SortedEntries(const std::string& dir) {
   return names;
 }
 
+// The whole of a sysfs attribute or proc table. An attribute may fail its
+// read (wwid of a disk without the page it comes from: ENXIO; a device
+// going away): false then, as for a file that is not there.
+bool ReadWhole(const std::string& path, std::string& out) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  out.clear();
+  char chunk[4096];
+  ssize_t got;
+  while ((got = read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))
+    if (got > 0) out.append(chunk, static_cast<size_t>(got));
+  close(fd);
+  return got == 0;
+}
+
 // The path a loop device's backing_file names: the kernel ends it with a
 // newline only, and a file name may end in blanks.
 bool ReadBackingFile(const std::string& path, std::string& out) {
-  std::ifstream in(path);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!ReadWhole(path, out)) return false;
   if (!out.empty() && out.back() == '\n') out.pop_back();
-  return !in.bad() && !out.empty();
+  return !out.empty();
 }
 
 // A loop device over a block device names its node; any node of the same
@@ -60,10 +73,7 @@ bool SameFile(const std::string& path, const struct stat& target) {
 }  // namespace
 
 bool ReadTrimmedText(const std::string& path, std::string& out) {
-  std::ifstream in(path);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
+  if (!ReadWhole(path, out)) return false;
   const size_t end = out.find_last_not_of(" \t\r\n");
   out.erase(end == std::string::npos ? 0 : end + 1);
   return true;

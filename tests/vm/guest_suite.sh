@@ -13,6 +13,8 @@ korvexpro --list >"$out/list.txt" 2>&1
 echo "list_status=$?" >>"$out/status"
 sata=$(sed -n "s|^\[\([0-9]*\)\] $KVX_VM_SATA0 .*|\1|p" "$out/list.txt")
 export XDG_CONFIG_HOME=/tmp/config
+# The history both programs keep of every run and reading.
+export KORVEX_STATE_DIR=/tmp/history
 korvexpro /DISK:$sata /FUNCTION:INFO /LOG:$out/info.txt /QUIT 2>/dev/null
 echo "info_status=$?" >>"$out/status"
 korvexpro /DISK:$sata /FUNCTION:HEALTH /LOG:$out/health.txt /QUIT 2>/dev/null
@@ -123,3 +125,17 @@ if command -v nvme >/dev/null; then
   echo "nvme_selftest_status=$?" >>"$out/status"
   nvme error-log "$KVX_VM_NVME0_CTRL" >"$out/nvme-error-log.txt" 2>&1
 fi
+# What the runs above kept: the SATA drive known by its world wide name, the
+# NVMe namespace by the kernel's identifier; the scans of the window and of
+# korvex side by side; the readings of the metrics runs in their own folder.
+korvex history --device "$KVX_VM_SATA1" --json >"$out/korvex-history-sata.json" 2>"$out/korvex-history.err"
+echo "korvex_history_sata_status=$?" >>"$out/status"
+smartctl -i "$KVX_VM_SATA1" >"$out/sata1-smartctl-i.txt"
+korvex history --device "$KVX_VM_NVME0" --json >"$out/korvex-history-nvme.json" 2>>"$out/korvex-history.err"
+echo "korvex_history_nvme_status=$?" >>"$out/status"
+cat "/sys/block/${KVX_VM_NVME0#/dev/}/wwid" >"$out/nvme0-wwid" 2>/dev/null
+korvex history --device "$KVX_VM_SCAN" --json >"$out/korvex-history-scan.json" 2>>"$out/korvex-history.err"
+echo "korvex_history_scan_status=$?" >>"$out/status"
+korvex history --state-dir /tmp/state --device "$KVX_VM_WORN" --json >"$out/korvex-history-worn.json" \
+  2>>"$out/korvex-history.err"
+echo "korvex_history_worn_status=$?" >>"$out/status"

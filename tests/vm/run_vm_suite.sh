@@ -44,7 +44,7 @@ if command -v nvme >/dev/null; then nvme_cli=(--bin nvme); fi
 status=0
 "$harness" --timeout 300 --out "$out" "${nvme_cli[@]}" \
   --sata @64M \
-  --sata @80M,model=KVXTEST\ DISK\ 2000,serial=KVX0000001,fw=KV01 \
+  --sata @80M,model=KVXTEST\ DISK\ 2000,serial=KVX0000001,fw=KV01,wwn=0x5000c500a1b2c3d4 \
   --sata-bad "$work/bad.img:$bad_first-$bad_last,label=bad" \
   --sata-bad "@256M:$scan_bad,label=scan" \
   --sata-bad "@16M::$wipe_bad,label=wipe" \
@@ -395,4 +395,29 @@ if [ -s "$out/nvme-error-log.txt" ]; then
   echo "the NVMe error log agrees with nvme error-log ($(grep -c '^error_count' "$out/nvme-error-log.txt") entries listed)"
 fi
 echo "self-tests in the VM: korvex's log is smartctl's; the NVMe controller offers none"
+
+# The history: drives known by their world wide names, the window's and
+# korvex's scans of one drive side by side, the metrics' readings.
+cat "$out/korvex-history.err"
+for doc in korvex-history-sata korvex-history-nvme korvex-history-scan korvex-history-worn; do
+  exited "${doc//-/_}" 0
+  valid "$doc"
+done
+wwn=$(sed -n 's/^LU WWN Device Id: *//p' "$out/sata1-smartctl-i.txt" | tr -d ' ')
+same "$(json korvex-history-sata '(d["result"]["drive"]["key"], d["result"]["drive"]["kind"])')" \
+  "('wwn:naa.$wwn', 'wwn')" "history: the SATA drive by its world wide name (smartctl's)"
+same "$(json korvex-history-sata '{r["test"] for r in d["result"]["runs"]}')" "{'health'}" "history: the SATA drive's runs"
+same "$(json korvex-history-sata 'd["result"]["readings"][-1]["temperature_celsius"]')" \
+  "$(json korvex-logs-sata 'd["result"]["temperature_celsius"]')" "history: the SATA drive's last temperature"
+same "$(json korvex-history-nvme 'd["result"]["drive"]["key"]')" "wwn:$(cat "$out/nvme0-wwid")" \
+  "history: the NVMe namespace by the kernel's identifier"
+same "$(json korvex-history-nvme 'd["result"]["readings"][-1]["values"]["percentage_used"]')" \
+  "$(json korvex-logs-nvme 'd["result"]["nvme"]["percentage_used"]')" "history: the NVMe drive's wear"
+same "$(json korvex-history-scan 'sorted((r["program"], r["test"]) for r in d["result"]["runs"])')" \
+  "[('korvex', 'scan'), ('korvexpro', 'scan')]" "history: the window's scan and korvex's"
+same "$(json korvex-history-scan 'len({r["summary"]["blocks_damaged"] for r in d["result"]["runs"]}), d["result"]["regressions"]')" \
+  "(1, [])" "history: both scans found the same damaged blocks, no regression"
+same "$(json korvex-history-worn '(len(d["result"]["runs"]), len(d["result"]["readings"]) >= 2)')" "(0, True)" \
+  "history: the metrics runs kept readings, no run"
+echo "history in the VM: the drives by their world wide names, both programs' scans, the metrics' readings"
 echo "vm_drives: all checks passed"

@@ -153,6 +153,39 @@ TEST_F(FakeSysfsTest, AnImageIsInUseWhileALoopDeviceIsAttachedToIt) {
   }
 }
 
+// The disk's world wide name as the kernel gives it; a vendor's text
+// identifier is none, and an attribute whose read fails (the kernel's ENXIO
+// for a disk without the page it comes from; here a directory, whose read
+// fails too) leaves the disk without one instead of ending the program.
+TEST_F(FakeSysfsTest, OriginIsTheKernelsWorldWideNameOrTheLoopImage) {
+  struct Case {
+    const char* where;  // under sys/block/sda
+    const char* text;   // nullptr: a directory
+    const char* wwn;
+  };
+  const Case cases[] = {
+      {"device/wwid", "naa.5000c500a1b2c3d4\n", "naa.5000c500a1b2c3d4"},
+      {"wwid", "eui.0025388b71b2c3d4\n", "eui.0025388b71b2c3d4"},
+      {"wwid", "nvme.1b36-4b56-51454d55-00000001\n", "nvme.1b36-4b56-51454d55-00000001"},
+      {"device/wwid", "t10.ATA     QEMU HARDDISK                           QM00001\n", ""},
+      {"device/wwid", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = "sys/block/sda/" + std::string(c.where);
+    if (c.text) tree_.Write(path, c.text);
+    else tree_.MakeDir(path);
+    EXPECT_EQ(System().Origin("/dev/sda").wwn, c.wwn) << c.where << " " << (c.text ? c.text : "(directory)");
+    EXPECT_EQ(System().Origin("/dev/sda").image, "");
+    std::filesystem::remove_all(tree_.Path(path));
+  }
+  AddDevice("sys/block/loop4", "7:4", 8);
+  tree_.Link("sys/dev/block/7:4", "../../block/loop4");  // used when /dev/loop4 is a real node
+  tree_.Write("sys/block/loop4/loop/backing_file", "/srv/images/a disk.img\n");
+  EXPECT_EQ(System().Origin("/dev/loop4").image, "/srv/images/a disk.img");
+  tree_.Write("images/disk.img", "x");
+  EXPECT_EQ(System().Origin(tree_.Path("images/disk.img")).image, tree_.Path("images/disk.img"));
+}
+
 TEST_F(FakeSysfsTest, RescanWritesOneToTheDevice) {
   EXPECT_TRUE(System().RescanDevice("/dev/sda"));
   std::ifstream in(tree_.Path("sys/block/sda/device/rescan"));
