@@ -161,11 +161,13 @@ int main(int argc, char** argv) {
   const kvx::BlockLayout layout = kvx::BlockPartition(record.sectorCount);
   const double mib = static_cast<double>(properties.sizeBytes) / (1 << 20);
   const std::string badList = loop.dir() + "/badblocks.txt";
-  // The window's unattended run: no display, its settings in the scratch folder.
+  // The window's unattended run: no display, its settings and both
+  // programs' history in the scratch folder.
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("QT_QPA_PLATFORM");
   setenv("XDG_CONFIG_HOME", (loop.dir() + "/config").c_str(), 1);
+  setenv("KORVEX_STATE_DIR", (loop.dir() + "/state").c_str(), 1);
 
   printf("device %s over a %d MiB image in %s: %d blocks of %llu sectors (last %llu), reads of %d sectors\n",
          loop.device().c_str(), settings.sizeMiB, settings.dir.c_str(), layout.blockCount,

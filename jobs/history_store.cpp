@@ -60,14 +60,21 @@ CREATE INDEX runs_of_drive ON runs(drive, test, ended);
 )";
 
 // Readings keep only what changed since the reading before them, as
-// differences; once thinned, an hour's readings share one row (entries):
-// a year of readings every ten minutes stays small. state holds the newest values
+// differences. The last day's are in recent, a row each; once thinned, an
+// hour's readings share one row of readings (entries), appended in time
+// order so that its pages stay full: a year of readings every ten minutes
+// stays small. state holds the newest values
 // whole, thinned_until how far the thinning has gone.
 const char* const kCreateReadings = R"(
 ALTER TABLE drives ADD COLUMN state BLOB;
 ALTER TABLE drives ADD COLUMN state_at INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE drives ADD COLUMN thinned_until INTEGER NOT NULL DEFAULT 0;
 CREATE TABLE readings(
+  drive INTEGER NOT NULL REFERENCES drives(id) ON DELETE CASCADE,
+  at INTEGER NOT NULL,
+  entries BLOB NOT NULL,
+  PRIMARY KEY(drive, at)) WITHOUT ROWID;
+CREATE TABLE recent(
   drive INTEGER NOT NULL REFERENCES drives(id) ON DELETE CASCADE,
   at INTEGER NOT NULL,
   entries BLOB NOT NULL,
@@ -489,7 +496,7 @@ bool HistoryStore::StoreReading(const DriveIdentity& drive, const HealthReading&
   std::map<int, int64_t> before;
   if (!DecodeValues(state.Blob(0), before)) before.clear();
   const std::map<int, int64_t> values = StoredValues(reading);
-  Statement insert(db_, "INSERT INTO readings(drive, at, entries) VALUES(?, ?, ?)");
+  Statement insert(db_, "INSERT INTO recent(drive, at, entries) VALUES(?, ?, ?)");
   insert.Bind(1, *driveId).Bind(2, at).BindBlob(3, EncodeEntries(at, {{at, Changes(before, values)}}));
   if (!insert.Run()) return Fail("add the reading to");
   std::map<int, int64_t> now = before;
@@ -514,11 +521,13 @@ bool HistoryStore::Thin(int64_t driveId, HistoryClock::time_point now) {
   const int64_t thinnedUntil = from.Int(0);
   if (thinUntil <= thinnedUntil) return true;
 
-  Statement select(db_, "SELECT at, entries FROM readings WHERE drive = ? AND at >= ? AND at < ? ORDER BY at");
-  Statement remove(db_, "DELETE FROM readings WHERE drive = ? AND at >= ? AND at < ?");
+  Statement selectKept(db_, "SELECT at, entries FROM readings WHERE drive = ? AND at >= ? AND at < ? ORDER BY at");
+  Statement removeKept(db_, "DELETE FROM readings WHERE drive = ? AND at >= ? AND at < ?");
+  Statement selectRecent(db_, "SELECT at, entries FROM recent WHERE drive = ? AND at >= ? AND at < ? ORDER BY at");
+  Statement removeRecent(db_, "DELETE FROM recent WHERE drive = ? AND at >= ? AND at < ?");
   Statement insert(db_, "INSERT INTO readings(drive, at, entries) VALUES(?, ?, ?)");
-  // The entries of the rows in [lo, hi), the rows deleted.
-  const auto take = [&](int64_t lo, int64_t hi, std::vector<Entry>& entries) {
+  // The entries of the rows in [lo, hi) of a table, the rows deleted.
+  const auto take = [&](Statement& select, Statement& remove, int64_t lo, int64_t hi, std::vector<Entry>& entries) {
     select.Bind(1, driveId).Bind(2, lo).Bind(3, hi);
     while (select.Step() == SQLITE_ROW) DecodeEntries(select.Int(0), select.Blob(1), entries);
     select.Reset();
@@ -543,14 +552,13 @@ bool HistoryStore::Thin(int64_t driveId, HistoryClock::time_point now) {
   };
 
   // What aged past a year goes into the first entry kept after it.
-  int64_t thinFrom = thinnedUntil;
   Statement aged(db_, "SELECT 1 FROM readings WHERE drive = ? AND at < ? LIMIT 1");
   if (aged.Bind(1, driveId).Bind(2, dropBefore).Step() == SQLITE_ROW) {
     Statement first(db_, "SELECT at FROM readings WHERE drive = ? AND at >= ? ORDER BY at LIMIT 1");
     first.Bind(1, driveId).Bind(2, dropBefore);
     const int64_t keptFrom = first.Step() == SQLITE_ROW ? first.Int(0) + 1 : INT64_MAX;
     std::vector<Entry> old;
-    if (!take(0, keptFrom, old)) return Fail("drop old readings of");
+    if (!take(selectKept, removeKept, 0, keptFrom, old)) return Fail("drop old readings of");
     std::vector<Entry> kept;
     Entry carried;
     for (Entry& e : old) {
@@ -562,12 +570,12 @@ bool HistoryStore::Thin(int64_t driveId, HistoryClock::time_point now) {
       }
     }
     if (!put(kept)) return Fail("drop old readings of");
-    thinFrom = std::max(thinFrom, keptFrom);
   }
 
-  // A slot's entries into its last one.
+  // The last day's readings that aged past it, a slot's into its last one,
+  // after those thinned before.
   std::vector<Entry> fresh, thinned;
-  if (!take(thinFrom, thinUntil, fresh)) return Fail("thin");
+  if (!take(selectRecent, removeRecent, 0, thinUntil, fresh)) return Fail("thin");
   for (size_t k = 0; k < fresh.size();) {
     size_t end = k + 1;
     while (end < fresh.size() && fresh[end].at / slot == fresh[k].at / slot) ++end;
@@ -590,7 +598,9 @@ DriveHistory HistoryStore::Load(const DriveIdentity& drive, HistoryClock::time_p
   if (!driveId) return history;
   // Earlier runs count for the regressions of those shown.
   std::vector<StoredRun> all = Runs(drive);
-  Statement readings(db_, "SELECT at, entries FROM readings WHERE drive = ? ORDER BY at");
+  Statement readings(db_,
+                     "SELECT at, entries FROM readings WHERE drive = ?1 UNION ALL "
+                     "SELECT at, entries FROM recent WHERE drive = ?1 ORDER BY at");
   readings.Bind(1, *driveId);
   // Every reading replays onto the values before it; only the shown ones
   // are copied out.

@@ -205,7 +205,7 @@ TEST_F(HistoryStoreTest, ForgettingADriveDropsItsRunsAndReadingsOnly) {
   EXPECT_EQ(store->Load(Drive("B")).runs.size(), 1u);
   ASSERT_EQ(store->Drives().size(), 1u);
   EXPECT_EQ(store->Drives()[0].key, Drive("B").key);
-  EXPECT_EQ(Query(path_, "SELECT count(*) FROM readings"), "0");
+  EXPECT_EQ(Query(path_, "SELECT (SELECT count(*) FROM readings) + (SELECT count(*) FROM recent)"), "0");
 }
 
 TEST_F(HistoryStoreTest, AnOlderLayoutIsMigratedWithItsRunsSummarized) {
