@@ -8,15 +8,6 @@ namespace kvx {
 
 namespace {
 
-const char* KindText(DriveKeyKind kind) {
-  switch (kind) {
-    case DriveKeyKind::kWwn: return "wwn";
-    case DriveKeyKind::kModelSerial: return "model_serial";
-    case DriveKeyKind::kPath: return "path";
-  }
-  return "path";
-}
-
 QJsonObject SummaryJson(const std::map<std::string, double>& summary) {
   QJsonObject object;
   for (const auto& [name, value] : summary) object[QString::fromStdString(name)] = value;
@@ -122,7 +113,7 @@ QJsonObject HistoryJson(const DriveHistory& history) {
   for (const HealthReading& reading : history.readings) readings.append(ReadingJson(reading));
   return QJsonObject{
       {"drive", QJsonObject{{"key", JsonText(history.drive.key)},
-                            {"kind", KindText(history.drive.kind)},
+                            {"kind", DriveKeyKindName(history.drive.kind)},
                             {"model", JsonText(history.drive.model)},
                             {"serial", JsonText(history.drive.serial)},
                             {"path", JsonText(history.drive.path)}}},
@@ -135,7 +126,7 @@ QJsonObject HistoryJson(const DriveHistory& history) {
 std::string HistoryCsv(const std::vector<DriveHistory>& histories) {
   std::string csv = "drive,kind,time,test,settings,figure,value\n";
   for (const DriveHistory& h : histories) {
-    const std::string drive = Field(h.drive.key) + "," + KindText(h.drive.kind) + ",";
+    const std::string drive = Field(h.drive.key) + "," + DriveKeyKindName(h.drive.kind) + ",";
     for (const StoredRun& run : h.runs)
       for (const auto& [name, value] : run.summary)
         csv += drive + IsoUtc(run.ended).toStdString() + "," + Field(run.test) + "," + Field(run.settings) +

@@ -21,6 +21,16 @@ enum class DriveKeyKind {
   kPath,         // a loop device's image or an image file, by its path
 };
 
+// The kind as the history and its JSON name it.
+constexpr const char* DriveKeyKindName(DriveKeyKind kind) {
+  switch (kind) {
+    case DriveKeyKind::kWwn: return "wwn";
+    case DriveKeyKind::kModelSerial: return "model_serial";
+    case DriveKeyKind::kPath: return "path";
+  }
+  return "path";
+}
+
 struct DriveIdentity {
   std::string key;  // unique: "wwn:naa.5000c500a1b2c3d4", "serial:MODEL/SERIAL", "path:/x.img"
   DriveKeyKind kind = DriveKeyKind::kPath;

@@ -81,18 +81,9 @@ CREATE TABLE recent(
   PRIMARY KEY(drive, at)) WITHOUT ROWID;
 )";
 
-const char* KindName(DriveKeyKind kind) {
-  switch (kind) {
-    case DriveKeyKind::kWwn: return "wwn";
-    case DriveKeyKind::kModelSerial: return "serial";
-    case DriveKeyKind::kPath: return "path";
-  }
-  return "path";
-}
-
 DriveKeyKind KindOf(std::string_view name) {
-  if (name == "wwn") return DriveKeyKind::kWwn;
-  if (name == "serial") return DriveKeyKind::kModelSerial;
+  for (DriveKeyKind kind : {DriveKeyKind::kWwn, DriveKeyKind::kModelSerial})
+    if (name == DriveKeyKindName(kind)) return kind;
   return DriveKeyKind::kPath;
 }
 
@@ -314,8 +305,8 @@ std::map<std::string, double> SummaryOf(const std::string& text) {
 }
 
 // Version 1 kept runs with their document as plain JSON text in the run
-// and no readings: summaries are read off the documents, which move to
-// their table compressed.
+// and no readings, and called model and serial "serial": summaries are
+// read off the documents, which move to their table compressed.
 bool MigrateFrom1(sqlite3* db) {
   if (!Exec(db, "ALTER TABLE runs ADD COLUMN settings TEXT NOT NULL DEFAULT '';"
                 "ALTER TABLE runs ADD COLUMN summary TEXT NOT NULL DEFAULT '{}';") ||
@@ -336,7 +327,8 @@ bool MigrateFrom1(sqlite3* db) {
       keep.Reset();
     }
   }
-  return Exec(db, "ALTER TABLE runs DROP COLUMN document;"
+  return Exec(db, "UPDATE drives SET kind = 'model_serial' WHERE kind = 'serial';"
+                  "ALTER TABLE runs DROP COLUMN document;"
                   "CREATE INDEX IF NOT EXISTS runs_of_drive ON runs(drive, test, ended);") &&
          Exec(db, kCreateReadings);
 }
@@ -446,7 +438,7 @@ std::optional<int64_t> HistoryStore::DriveId(const DriveIdentity& drive, bool cr
                    "model = excluded.model, serial = excluded.serial, path = excluded.path, "
                    "last_seen = excluded.last_seen");
   if (create) {
-    upsert.Bind(1, drive.key).Bind(2, std::string(KindName(drive.kind))).Bind(3, drive.model);
+    upsert.Bind(1, drive.key).Bind(2, std::string(DriveKeyKindName(drive.kind))).Bind(3, drive.model);
     upsert.Bind(4, drive.serial).Bind(5, drive.path).Bind(6, now).Bind(7, now);
     if (!upsert.Run()) {
       Fail("keep the drive in");

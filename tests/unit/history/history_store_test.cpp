@@ -227,6 +227,8 @@ TEST_F(HistoryStoreTest, AnOlderLayoutIsMigratedWithItsRunsSummarized) {
   EXPECT_EQ(history.runs[0].summary.at("average_bytes_per_s"), 120e6);
   EXPECT_EQ(history.runs[1].program, "korvexpro");
   EXPECT_EQ(history.runs[1].summary.at("blocks_damaged"), 1);
+  ASSERT_EQ(store->Drives().size(), 1u);
+  EXPECT_EQ(store->Drives()[0].kind, DriveKeyKind::kModelSerial);
   ASSERT_EQ(history.benchCurves.size(), 1u);
   EXPECT_EQ(store->Document(1)->value("result").toObject().value("block_bytes").toInt(), 65536);
   // The migrated store takes readings and runs as a new one does.
