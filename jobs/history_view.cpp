@@ -374,6 +374,19 @@ std::string HistoryStatusText(const DriveHistory* history, Wording wording) {
   return wording(KVX_TRANSLATE_NOOP("kvx", "与以往相比没有变差"));
 }
 
+std::vector<std::string> NoticeLines(const DriveHistory* history, size_t most, Wording wording) {
+  if (!history || history->regressions.empty()) return {HistoryStatusText(history, wording)};
+  std::vector<std::string> lines;
+  const auto& regressions = history->regressions;
+  for (auto r = regressions.rbegin(); r != regressions.rend() && lines.size() < most; ++r)
+    lines.push_back(Fill(wording(KVX_TRANSLATE_NOOP("kvx", "%1：%2")),
+                         {TimeText(static_cast<int64_t>(Seconds(r->at)), "%Y-%m-%d"), RegressionText(*r, wording)}));
+  if (regressions.size() > lines.size())
+    lines.push_back(Fill(wording(KVX_TRANSLATE_NOOP("kvx", "另有 %1 处更早的变差")),
+                         {std::to_string(regressions.size() - lines.size())}));
+  return lines;
+}
+
 HistoryLayout LayoutHistoryPage(int width, int height, int noticeHeight, int choiceHeight) {
   HistoryLayout layout;
   layout.notices = {0, 0, width, noticeHeight};

@@ -112,6 +112,10 @@ std::string RegressionText(const Regression& regression, Wording wording = Sourc
 // The line above the charts when no regression is shown: no history kept
 // (history null), none of this drive yet, or nothing worse than before.
 std::string HistoryStatusText(const DriveHistory* history, Wording wording = SourceWording);
+// The lines above the charts: the newest regressions first, each after its
+// date, at most `most` of them and then how many more there are; without
+// regressions the status line.
+std::vector<std::string> NoticeLines(const DriveHistory* history, size_t most, Wording wording = SourceWording);
 
 // A part of the page in pixels.
 struct PageBox {
