@@ -257,6 +257,11 @@ ChartAxes AxesOf(const HistoryChart& chart, int maxXTicks, int maxYTicks) {
     axes.yHigh = yHigh;
     axes.yTicks = LinearTicks(axes.yLow, axes.yHigh, maxYTicks);
   }
+  // An empty chart names no dates or values it does not have.
+  if (!any) {
+    axes.xTicks.clear();
+    axes.yTicks.clear();
+  }
   return axes;
 }
 

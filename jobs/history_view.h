@@ -69,7 +69,7 @@ struct ChartAxes {
 // The axes of a chart with room for at most maxXTicks labels across and
 // maxYTicks up (each at least 2): whole steps of 1, 2 or 5 times a power of
 // ten that hold every point, local dates or times, percent of the disk, or
-// the benchmark chart's MB/s labels.
+// the benchmark chart's MB/s labels; a chart without points has no ticks.
 ChartAxes AxesOf(const HistoryChart& chart, int maxXTicks, int maxYTicks);
 
 // Where (x, y) in the axes' units lands in plot.

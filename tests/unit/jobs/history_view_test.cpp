@@ -136,8 +136,12 @@ TEST_F(HistoryViewTest, CurvesUseTheBenchmarkChartsRateScaleOverTheDisk) {
       {2, {"0", "100%"}},
   };
   for (const auto& w : widths) EXPECT_EQ(w.labels, LabelsOf(AxesOf(chart, w.maxTicks, 5).xTicks)) << w.maxTicks;
-  // Without curves the scale is the smallest one.
-  EXPECT_GT(AxesOf(BenchCurveChart({}), 11, 5).yHigh, 0);
+  // Without curves there is nothing to label.
+  const ChartAxes none = AxesOf(BenchCurveChart({}), 11, 5);
+  EXPECT_GT(none.yHigh, none.yLow);
+  EXPECT_TRUE(none.xTicks.empty());
+  EXPECT_TRUE(none.yTicks.empty());
+  EXPECT_TRUE(AxesOf(TemperatureChart({}, false), 5, 5).xTicks.empty());
 }
 
 TEST_F(HistoryViewTest, EarlierCurvesAreFainterTheOlderTheyAre) {
@@ -293,6 +297,22 @@ TEST_F(HistoryViewTest, RegressionsReadAsSentencesWithTheirFigures) {
   EXPECT_EQ("尚无此磁盘的历史记录", HistoryStatusText(&history));
   history.readings.emplace_back();
   EXPECT_EQ("与以往相比没有变差", HistoryStatusText(&history));
+  EXPECT_EQ(Labels{"与以往相比没有变差"}, NoticeLines(&history, 3));
+  EXPECT_EQ(Labels{"不保存历史记录"}, NoticeLines(nullptr, 3));
+
+  // The newest first, each after its date; beyond the room, how many more.
+  for (int day = 1; day <= 5; ++day) {
+    Regression r;
+    r.kind = RegressionKind::kPendingGrew;
+    r.previous = day - 1;
+    r.current = day;
+    r.at = FixtureTime(day);
+    history.regressions.push_back(r);
+  }
+  EXPECT_EQ((Labels{"2026-12-06：待映射扇区数自上次运行以来由 4 增至 5",
+                    "2026-12-05：待映射扇区数自上次运行以来由 3 增至 4", "另有 3 处更早的变差"}),
+            NoticeLines(&history, 2));
+  EXPECT_EQ(5u, NoticeLines(&history, 5).size());
 }
 
 TEST_F(HistoryViewTest, ThePageIsTwoColumnsOfTwoUnderTheNotices) {
