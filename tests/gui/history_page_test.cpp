@@ -24,6 +24,7 @@
 #include "tests/gui/screenshot.h"
 #include "ui/app_settings.h"
 #include "ui/qt_colorref.h"
+#include "ui/translation.h"
 
 namespace kvx {
 namespace {
@@ -149,6 +150,25 @@ TEST_F(HistoryPageTest, ShowsAMonthOfHistory) {
   EXPECT_EQ(page.height(), page.runList()->geometry().bottom() + 1);
   EXPECT_EQ(runsBefore.width() + 100, page.runList()->width());
   EXPECT_EQ(temperatureBefore.size() + QSize(100, 50), temperature->size());
+}
+
+TEST_F(HistoryPageTest, SpeaksEnglishWhenTheInterfaceDoes) {
+  CInterfaceTranslation translation;
+  ASSERT_TRUE(translation.Install(InterfaceLanguage::kEnglish, QStringLiteral("en_US")));
+  ShellState shell;
+  shell.loadHistory = [](const DriveRecord&) { return test::MonthOfHistory(); };
+  CHistory page(shell, kResizeHistory);
+  page.HandDisk(&disk_, &settings_);
+  page.show();
+  QApplication::processEvents();
+  EXPECT_EQ(QStringLiteral("2026-12-26: Damaged blocks grew from 0 to 2 since the last scan\n"
+                           "2026-12-21: Reallocated sectors grew from 3 to 5 since the last run"),
+            page.notices()->text());
+  EXPECT_EQ(QStringLiteral("(05) Reallocated sector count"), page.attributeList()->currentText());
+  EXPECT_EQ((QStringList{"Health", "Warning, 44℃", "Damaged blocks: 2"}),
+            (QStringList{page.runList()->topLevelItem(0)->text(1), page.runList()->topLevelItem(0)->text(2),
+                         page.runList()->topLevelItem(2)->text(2)}));
+  EXPECT_TRUE(test::SaveScreenshot(page.grab().toImage(), QStringLiteral("history_page_en")));
 }
 
 TEST_F(HistoryPageTest, WithoutHistorySaysSoAndDrawsNoLines) {
