@@ -16,6 +16,7 @@
 #include "jobs/folder_usage_json.h"
 #include "jobs/health_json.h"
 #include "jobs/health_report.h"
+#include "jobs/history_json.h"
 #include "jobs/info_json.h"
 #include "jobs/info_report.h"
 #include "jobs/monitor_json.h"
@@ -29,6 +30,7 @@
 #include "pages/file_bench_page.h"
 #include "pages/folder_usage_page.h"
 #include "pages/health_page.h"
+#include "pages/history_page.h"
 #include "pages/info_page.h"
 #include "pages/profile_page.h"
 #include "platform/wording.h"
@@ -52,6 +54,10 @@ std::string Text(const CDiskPage& page) {
 template <class Page>
 QJsonObject Json(const CDiskPage& page) {
   return JsonReport(static_cast<const Page&>(page).result());
+}
+// The history's JSON is the history the page shows.
+QJsonObject HistoryReport(const CDiskPage& page) {
+  return HistoryJson(static_cast<const CHistory&>(page).history());
 }
 template <class Page>
 bool Trouble(const CDiskPage& page) {
@@ -90,6 +96,9 @@ constexpr PageRow kRows[] = {
     {kPageProfiles, "PROFILES", 9, "bench", KVX_TRANSLATE_NOOP("kvx", "队列深度"), ":/tabs/profiles.svg", Make<CProfiles>,
      kResizeProfiles, UnattendedEnd::kAfterStart, true,
      Text<CProfiles>, true, Json<CProfiles>, nullptr},
+    {kPageHistory, "HISTORY", 10, "history", KVX_TRANSLATE_NOOP("kvx", "历史记录"), ":/tabs/history.svg", Make<CHistory>,
+     kResizeHistory, UnattendedEnd::kAtHandOver, false,
+     nullptr, false, HistoryReport, nullptr},
 };
 static_assert(std::size(kRows) == kPageCount);
 

@@ -29,6 +29,7 @@ enum PageIndex {
   kPageDiskMonitor,
   kPageAam,
   kPageProfiles,
+  kPageHistory,
   kPageCount
 };
 

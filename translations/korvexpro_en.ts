@@ -765,6 +765,66 @@ It needs at least %1 MB.</translation>
         <source>队列深度</source>
         <translation>Queue Depth</translation>
     </message>
+    <message>
+        <source>平均 %1</source>
+        <translation>Average %1</translation>
+    </message>
+    <message>
+        <source>损坏块：%1</source>
+        <translation>Damaged blocks: %1</translation>
+    </message>
+    <message>
+        <source>%1，%2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>重映射扇区数自上次运行以来由 %1 增至 %2</source>
+        <translation>Reallocated sectors grew from %1 to %2 since the last run</translation>
+    </message>
+    <message>
+        <source>待映射扇区数自上次运行以来由 %1 增至 %2</source>
+        <translation>Pending sectors grew from %1 to %2 since the last run</translation>
+    </message>
+    <message>
+        <source>无法校正的错误数自上次运行以来由 %1 增至 %2</source>
+        <translation>Uncorrectable errors grew from %1 to %2 since the last run</translation>
+    </message>
+    <message>
+        <source>已用寿命自上次运行以来由 %1% 跳至 %2%</source>
+        <translation>Percentage used jumped from %1% to %2% since the last run</translation>
+    </message>
+    <message>
+        <source>平均读取速度 %2 低于以往运行中位数 %1 的 80%</source>
+        <translation>Average read rate %2 is below 80% of the earlier runs&apos; median of %1</translation>
+    </message>
+    <message>
+        <source>损坏块数自上次扫描以来由 %1 增至 %2</source>
+        <translation>Damaged blocks grew from %1 to %2 since the last scan</translation>
+    </message>
+    <message>
+        <source>不保存历史记录</source>
+        <translation>No history is kept</translation>
+    </message>
+    <message>
+        <source>尚无此磁盘的历史记录</source>
+        <translation>No history of this disk yet</translation>
+    </message>
+    <message>
+        <source>与以往相比没有变差</source>
+        <translation>Nothing has got worse than before</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>另有 %1 处更早的变差</source>
+        <translation>%1 earlier ones got worse too</translation>
+    </message>
+    <message>
+        <source>历史记录</source>
+        <translation>History</translation>
+    </message>
 </context>
 <context>
     <name>kvx::CBenchmark</name>
@@ -1088,6 +1148,44 @@ The test was stopped!</translation>
     <message>
         <source>驱动器的%1自检在程序结束后继续进行，结果记入驱动器的自检日志。</source>
         <translation>The drive&apos;s %1 self-test goes on after the program ends; its result goes into the drive&apos;s self-test log.</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::CHistory</name>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>测试</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>温度（℉）</source>
+        <translation>Temperature (℉)</translation>
+    </message>
+    <message>
+        <source>温度（℃）</source>
+        <translation>Temperature (℃)</translation>
+    </message>
+    <message>
+        <source>读取基准曲线（MB/秒）</source>
+        <translation>Read benchmark curves (MB/s)</translation>
+    </message>
+    <message>
+        <source>原始值</source>
+        <translation>Raw value</translation>
+    </message>
+</context>
+<context>
+    <name>kvx::CHistoryChart</name>
+    <message>
+        <source>无数据</source>
+        <translation>No data</translation>
     </message>
 </context>
 <context>

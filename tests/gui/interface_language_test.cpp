@@ -38,6 +38,7 @@
 #include "jobs/error_scan_report.h"
 #include "jobs/folder_report.h"
 #include "jobs/folder_text.h"
+#include "jobs/history_view.h"
 #include "jobs/info_report.h"
 #include "jobs/power_scheme.h"
 #include "jobs/run_lock_refusal.h"
@@ -125,6 +126,42 @@ std::vector<std::string> ComposedTexts(Wording wording) {
   info.supportedTransfer = {TransferModeKind::kMultiwordDma, 2};
   texts.push_back(InfoTextsOf(info, wording).buffer);
   texts.push_back(InfoTextsOf(info, wording).supported);
+
+  // The History tab's regressions, run figures and status lines.
+  DriveHistory history;
+  for (const RegressionKind kind : {RegressionKind::kReallocatedGrew, RegressionKind::kPendingGrew,
+                                    RegressionKind::kUncorrectableGrew, RegressionKind::kPercentageUsedJump,
+                                    RegressionKind::kSlowerBenchmark, RegressionKind::kMoreDamagedBlocks}) {
+    Regression regression;
+    regression.kind = kind;
+    regression.previous = 3;
+    regression.current = 5;
+    texts.push_back(RegressionText(regression, wording));
+    history.regressions.push_back(regression);
+  }
+  for (const std::string& line : NoticeLines(&history, 1, wording)) texts.push_back(line);
+  RunRow scanRow;
+  scanRow.test = "scan";
+  scanRow.figure = RunFigure::kDamagedBlocks;
+  RunRow healthRow;
+  healthRow.test = "health";
+  healthRow.figure = RunFigure::kHealth;
+  healthRow.temperatureCelsius = 40;
+  RunRow benchRow;
+  benchRow.test = "bench";
+  benchRow.figure = RunFigure::kAverageRate;
+  benchRow.value = 1e8;
+  for (const RunRow& row : {scanRow, healthRow, benchRow}) {
+    texts.push_back(RunRowTextsOf(row, false, wording).test);
+    texts.push_back(RunRowTextsOf(row, false, wording).figures);
+  }
+  history.regressions.clear();
+  texts.push_back(HistoryStatusText(&history, wording));
+  texts.push_back(HistoryStatusText(nullptr, wording));
+  history.readings.emplace_back();
+  history.readings[0].values = {{kAttrReallocated, 0}, {kNvmeMediaErrors, 0}};
+  texts.push_back(HistoryStatusText(&history, wording));
+  for (const AttributeChoice& choice : AttributeChoices(history, wording)) texts.push_back(choice.label);
   return texts;
 }
 

@@ -200,7 +200,7 @@ TEST_F(MainDialogTest, ComboTextsTabsAndTemperature) {
   EXPECT_EQ(QString::fromUtf8("-- ℃"), window.temperatureText());
 
   const QStringList captions = {"基准", "信息", "健康", "错误扫描", "文件夹占用率",
-                                "删除", "文件基准", "磁盘监视器", "AAM", "队列深度"};
+                                "删除", "文件基准", "磁盘监视器", "AAM", "队列深度", "历史记录"};
   QTabWidget* sheet = window.sheet();
   ASSERT_EQ(captions.size(), sheet->count());
   window.show();

@@ -28,7 +28,7 @@ const Picture kPictures[] = {
     {"tabs/errorscan.svg", {16, 16}},        {"tabs/folderusage.svg", {16, 16}},
     {"tabs/erase.svg", {16, 16}},            {"tabs/filebenchmark.svg", {16, 16}},
     {"tabs/diskmonitor.svg", {16, 16}},      {"tabs/aam.svg", {16, 16}},
-    {"tabs/profiles.svg", {16, 16}},
+    {"tabs/profiles.svg", {16, 16}},         {"tabs/history.svg", {16, 16}},
     {"buttons/copy_text.svg", {32, 32}},     {"buttons/copy_picture.svg", {32, 32}},
     {"buttons/save_picture.svg", {32, 32}},  {"buttons/options.svg", {32, 32}},
     {"buttons/minimize_tray.svg", {32, 32}},

@@ -86,7 +86,7 @@ TEST(ParseLaunchOptions, EachFunctionKeywordSelectsItsTab) {
   } keywords[] = {{"BENCHMARK", 0}, {"INFO", 1},          {"HEALTH", 2},
                   {"ERRORSCAN", 3}, {"FOLDERUSAGE", 4},   {"ERASE", 5},
                   {"FILEBENCHMARK", 6}, {"DISKMONITOR", 7}, {"aam", 8},
-                  {"PROFILES", 9}};
+                  {"PROFILES", 9}, {"history", 10}};
   for (const auto& k : keywords) {
     SCOPED_TRACE(k.keyword);
     EXPECT_EQ(k.function, ParseProgramOptions(kProgram + std::string("/FUNCTION:") + k.keyword).function);
@@ -94,7 +94,7 @@ TEST(ParseLaunchOptions, EachFunctionKeywordSelectsItsTab) {
     EXPECT_EQ(k.function, ParseProgramOptions(std::string(FunctionSwitch(k.function))).function);
   }
   EXPECT_TRUE(FunctionSwitch(-1).empty());
-  EXPECT_TRUE(FunctionSwitch(10).empty());
+  EXPECT_TRUE(FunctionSwitch(11).empty());
 }
 
 TEST(JoinCommandLine, JoinsTheArgumentsWithSingleBlanks) {

@@ -29,6 +29,7 @@ TEST(PageTable, CarriesEachTabsFacts) {
       {kPageDiskMonitor, "DISKMONITOR", true, false, false, false, UnattendedEnd::kNever},
       {kPageAam, "AAM", false, true, false, false, UnattendedEnd::kNever},
       {kPageProfiles, "PROFILES", true, true, true, false, UnattendedEnd::kAfterStart},
+      {kPageHistory, "HISTORY", false, false, false, false, UnattendedEnd::kAtHandOver},
   };
   ASSERT_EQ(std::size(expected), PageTable().size());
   for (const auto& e : expected) {
