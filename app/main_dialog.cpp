@@ -596,12 +596,18 @@ void CMainDialog::LayoutAfterResize(int cx, int cy) {
   update();
 }
 
-void CMainDialog::timerEvent(QTimerEvent* event) {
-  if (event->timerId() == refreshTimer_) {
-    UpdateTemperatureLabel();
-    for (CDiskPage* page : pages_) page->RefreshOnTimer();
-    KeepHealthReading();
+void CMainDialog::Refresh() {
+  UpdateTemperatureLabel();
+  // The Health page's new reading is kept before the History page, which
+  // comes after it, reloads.
+  for (CDiskPage* page : pages_) {
+    page->RefreshOnTimer();
+    if (page == pages_[kPageHealth]) KeepHealthReading();
   }
+}
+
+void CMainDialog::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == refreshTimer_) Refresh();
   QDialog::timerEvent(event);
 }
 

@@ -98,6 +98,10 @@ class CMainDialog : public QDialog, private TimerOwner {
   // as the tray's Exit, with a failure status.
   void EndBySignal(int signal);
 
+  // The 60-second refresh: the temperature, every page, and the Health
+  // page's reading kept in the history.
+  void Refresh();
+
   // A show request is refused while the window is meant to stay hidden.
   void setVisible(bool visible) override;
 
