@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -199,17 +200,33 @@ QByteArray EncodeValues(const std::map<int, int64_t>& values) {
   }
   return out;
 }
-// Encoded values over values (a drive's whole state); false on a damaged blob.
-bool DecodeValues(const QByteArray& blob, std::map<int, int64_t>& values) {
-  qsizetype at = 0;
+// count encoded values from at (all that remain: SIZE_MAX) over values;
+// false on a damaged blob.
+bool GetValues(const QByteArray& blob, qsizetype& at, uint64_t count, std::map<int, int64_t>& values) {
   int key = 0;
-  while (at < blob.size()) {
+  for (uint64_t k = 0; k < count && at < blob.size(); ++k) {
     uint64_t step = 0, zz = 0;
     if (!GetVarint(blob, at, step) || !GetVarint(blob, at, zz)) return false;
     key += static_cast<int>(step);
     values[key] = static_cast<int64_t>((zz >> 1) ^ (~(zz & 1) + 1));
   }
   return true;
+}
+// A drive's whole state over values.
+bool DecodeValues(const QByteArray& blob, std::map<int, int64_t>& values) {
+  qsizetype at = 0;
+  return GetValues(blob, at, SIZE_MAX, values);
+}
+// Counters wrap as the drive's own do, never into undefined behaviour.
+int64_t WrapAdd(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+int64_t WrapSub(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+// Differences summed into values: a reading replayed, or readings merged.
+void AddChanges(const std::map<int, int64_t>& changes, std::map<int, int64_t>& into) {
+  for (const auto& [key, delta] : changes) into[key] = WrapAdd(into[key], delta);
 }
 // What a reading changed: the difference of each value that moved, and each
 // value seen for the first time (from 0). A counter that moves by a few
@@ -219,8 +236,7 @@ std::map<int, int64_t> Changes(const std::map<int, int64_t>& before, const std::
   for (const auto& [key, value] : now) {
     const auto it = before.find(key);
     if (it == before.end() || it->second != value)
-      changes[key] = static_cast<int64_t>(static_cast<uint64_t>(value) -
-                                          static_cast<uint64_t>(it == before.end() ? 0 : it->second));
+      changes[key] = WrapSub(value, it == before.end() ? 0 : it->second);
   }
   return changes;
 }
@@ -274,21 +290,10 @@ bool DecodeEntries(int64_t rowAt, const QByteArray& blob, std::vector<Entry>& ou
     if (!GetVarint(blob, at, dt) || !GetVarint(blob, at, count)) return false;
     Entry entry;
     entry.at = time += static_cast<int64_t>(dt);
-    int key = 0;
-    for (uint64_t k = 0; k < count; ++k) {
-      uint64_t step = 0, zz = 0;
-      if (!GetVarint(blob, at, step) || !GetVarint(blob, at, zz)) return false;
-      key += static_cast<int>(step);
-      entry.changes[key] = static_cast<int64_t>((zz >> 1) ^ (~(zz & 1) + 1));
-    }
+    if (!GetValues(blob, at, count, entry.changes)) return false;
     out.push_back(std::move(entry));
   }
   return true;
-}
-// The changes of several entries as one: the sums of their differences.
-void AddChanges(const Entry& from, Entry& into) {
-  for (const auto& [key, delta] : from.changes)
-    into.changes[key] = static_cast<int64_t>(static_cast<uint64_t>(into.changes[key]) + static_cast<uint64_t>(delta));
 }
 
 std::string SummaryText(const std::map<std::string, double>& summary) {
@@ -554,7 +559,7 @@ bool HistoryStore::Thin(int64_t driveId, HistoryClock::time_point now) {
     std::vector<Entry> kept;
     Entry carried;
     for (Entry& e : old) {
-      AddChanges(e, carried);
+      AddChanges(e.changes, carried.changes);
       if (e.at >= dropBefore || &e == &old.back()) {
         carried.at = e.at;
         kept.push_back(std::move(carried));
@@ -572,7 +577,7 @@ bool HistoryStore::Thin(int64_t driveId, HistoryClock::time_point now) {
     size_t end = k + 1;
     while (end < fresh.size() && fresh[end].at / slot == fresh[k].at / slot) ++end;
     Entry merged;
-    for (size_t j = k; j < end; ++j) AddChanges(fresh[j], merged);
+    for (size_t j = k; j < end; ++j) AddChanges(fresh[j].changes, merged.changes);
     merged.at = fresh[end - 1].at;
     thinned.push_back(std::move(merged));
     k = end;
@@ -606,8 +611,7 @@ DriveHistory HistoryStore::Load(const DriveIdentity& drive, HistoryClock::time_p
     DecodeEntries(readings.Int(0), readings.Blob(1), entries);
     for (Entry& e : entries) {
       current.at = FromSeconds(e.at);
-      for (const auto& [key, delta] : e.changes)
-        values[key] = static_cast<int64_t>(static_cast<uint64_t>(values[key]) + static_cast<uint64_t>(delta));
+      AddChanges(e.changes, values);
       ShowValues(values, current);
       if (!first && current.at >= since) {
         const std::vector<Regression> grew = ReadingRegressions(previous, current);
