@@ -64,10 +64,14 @@ CHistory::CHistory(ShellState& shell, uint32_t resizeBit, QWidget* parent) : CDi
 void CHistory::HandDisk(DriveRecord* disk, AppSettings* settings) {
   disk_ = disk;
   settings_ = settings;
-  Reload();
+  if (isVisible()) Reload();
 }
 
-void CHistory::RefreshOnTimer() { Reload(); }
+// A hidden tab reads the history when it is shown, not at start-up or on
+// every refresh of another tab.
+void CHistory::RefreshOnTimer() {
+  if (isVisible()) Reload();
+}
 
 void CHistory::showEvent(QShowEvent* event) {
   CDiskPage::showEvent(event);

@@ -2,6 +2,8 @@
 // history of the selected disk, and its History tab shows it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include "app/main_dialog.h"
@@ -23,6 +25,10 @@ TEST_F(HistoryWindowTest, EachRefreshKeepsTheHealthReadingOfTheSelectedDisk) {
   ASSERT_TRUE(window.Initialize());
   const DriveIdentity drive = IdentityOf(window.diskTable().records[0]);
   EXPECT_EQ(drive.kind, DriveKeyKind::kModelSerial);
+  // The History tab in front: a hidden tab reads the history only when shown.
+  window.show();
+  window.sheet()->setCurrentIndex(kPageHistory);
+  QApplication::processEvents();
   window.Refresh();
 
   std::string error;
