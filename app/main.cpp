@@ -15,6 +15,7 @@
 #include "disk/disk_enumeration.h"
 #include "platform/device_path.h"
 #include "platform/linux_disk_system.h"
+#include "platform/state_dir.h"
 #include "platform/stop_signals.h"
 
 namespace {
@@ -106,12 +107,10 @@ int main(int argc, char** argv) {
       if (!kvx::ApplySessionVariable(argv[++i]))
         std::fprintf(stderr, "Korvex Pro: --session-env %s ignored\n", argv[i]);
     } else if (std::strcmp(argv[i], "--state-dir") == 0) {
-      if (i + 1 == argc || argv[i + 1][0] == '\0') {
+      if (i + 1 == argc || !kvx::UseStateDir(argv[++i])) {
         std::fprintf(stderr, "Korvex Pro: --state-dir needs a folder\n%s\n", kUsage);
         return kvx::kExitUsage;
       }
-      // Where DefaultStateDir looks: the history is kept there.
-      setenv("KORVEX_STATE_DIR", argv[++i], 1);
     } else if (std::strcmp(argv[i], "--json") == 0) {
       if (i + 1 == argc) {
         std::fprintf(stderr, "Korvex Pro: --json needs a file\n%s\n", kUsage);

@@ -4,9 +4,9 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 
 #include "jobs/exit_status.h"
+#include "platform/state_dir.h"
 
 namespace kvx::cli {
 
@@ -62,12 +62,6 @@ std::optional<int64_t> ParseInteger(std::string_view text, int64_t min, int64_t 
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   if (value < min || value > max) return std::nullopt;
   return value;
-}
-
-bool UseStateDir(const std::string& folder) {
-  // Whatever keeps state in this process (the history, the metrics'
-  // watch) finds the folder where DefaultStateDir looks.
-  return !folder.empty() && setenv("KORVEX_STATE_DIR", folder.c_str(), 1) == 0;
 }
 
 std::optional<ParsedArgs> ParseArgs(std::string_view command, int argc, char** argv,

@@ -53,10 +53,6 @@ std::optional<ParsedArgs> ParseCommand(std::string_view command, int argc, char*
                                        std::span<const OptionSpec> own, std::string_view usage,
                                        std::string_view help, bool takesOperands, int& status);
 
-// Makes folder the state folder of this run (--state-dir); false for an
-// empty name.
-bool UseStateDir(const std::string& folder);
-
 // A whole decimal number in [min, max], as a person types it: no sign
 // unless min is negative, no decimal point or comma, no trailing text.
 std::optional<int64_t> ParseInteger(std::string_view text, int64_t min, int64_t max);

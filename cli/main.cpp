@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "platform/state_dir.h"
 #include "jobs/exit_status.h"
 #include "platform/stop_signals.h"
 
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
       std::fputs("korvex: --state-dir needs a value\n", stderr);
       return kvx::kExitUsage;
     }
-    if (!kvx::cli::UseStateDir(joined ? argv[1] + 12 : argv[2])) {
+    if (!kvx::UseStateDir(joined ? argv[1] + 12 : argv[2])) {
       std::fputs("korvex: --state-dir names no folder\n", stderr);
       return kvx::kExitUsage;
     }

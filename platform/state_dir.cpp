@@ -38,4 +38,8 @@ int OpenStateDir(const std::string& path) {
   return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+bool UseStateDir(const std::string& folder) {
+  return !folder.empty() && setenv("KORVEX_STATE_DIR", folder.c_str(), 1) == 0;
+}
+
 }  // namespace kvx

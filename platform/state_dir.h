@@ -10,6 +10,10 @@ namespace kvx {
 // no folder can be named (no HOME).
 std::string DefaultStateDir();
 
+// Makes folder the state folder of this process (a --state-dir): what
+// DefaultStateDir gives from now on. False for an empty name.
+bool UseStateDir(const std::string& folder);
+
 // Opens the folder, making it (mode 0755) and its missing parents first; a
 // file descriptor, or -1 with errno set.
 int OpenStateDir(const std::string& path);
